@@ -1,0 +1,21 @@
+# project_add_test(NAME SOURCES ... LIBS ... [GUI] [QTEST]): one GoogleTest program, registered with CTest.
+# GUI and QTEST programs carry the "gui" label so the test script runs them under Xvfb;
+# QTEST programs bring their own main (QTEST_MAIN) instead of GoogleTest's.
+function(project_add_test name)
+  cmake_parse_arguments(T "GUI;QTEST" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  project_warnings(${name})
+  if(T_QTEST)
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+    if(T_GUI)
+      set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300)
+    else()
+      set_tests_properties(${name} PROPERTIES LABELS engine TIMEOUT 300)
+    endif()
+  endif()
+endfunction()

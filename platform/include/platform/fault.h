@@ -1,0 +1,36 @@
+#pragma once
+// The seam through which tests make system calls fail. Production code never installs a hook;
+// every backend call that can fail asks it first.
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+enum class Op {
+  OpenFolder,  // entering a folder (opening it for listing or as a parent of further opens)
+  ListFolder,  // reading a folder's entries
+  CreateFile,  // creating or truncating an output file
+  WriteFile,   // writing bytes to an output file (asked once per flush)
+  RenameFile,  // replacing a file by its temporary twin
+};
+
+/// Returns the errno to fail with, or 0 to let the call go ahead. `path` is the full path the
+/// call concerns.
+using FaultHook = std::function<int(Op op, std::string_view path)>;
+
+/// Installs `hook` (an empty function removes it). Not thread-safe; tests only.
+void SetFaultHook(FaultHook hook);
+
+/// Asks the installed hook; 0 when none is installed.
+int InjectedFault(Op op, std::string_view path);
+
+/// Installs a hook for the lifetime of the object.
+class ScopedFault {
+ public:
+  explicit ScopedFault(FaultHook hook) { SetFaultHook(std::move(hook)); }
+  ~ScopedFault() { SetFaultHook({}); }
+  ScopedFault(const ScopedFault&) = delete;
+  ScopedFault& operator=(const ScopedFault&) = delete;
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// Text services: display width, display form of raw names, the Windows wildcard match.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// Columns `text` takes in a fixed-pitch pane: wide and fullwidth characters 2, others 1;
+/// a control character and each byte that is not valid UTF-8 count 1 (they show as one mark).
+std::size_t DisplayWidth(std::string_view text);
+
+/// `text` as a line of text can show it: control characters (below 0x20 and 0x7F) become "?",
+/// each byte that is not valid UTF-8 becomes U+FFFD. Valid text comes back unchanged.
+std::string DisplayText(std::string_view text);
+
+/// True when `text` needs no change to be shown (valid UTF-8 without control characters).
+bool IsDisplayable(std::string_view text);
+
+/// Windows wildcard match of a file name: "*" any run, "?" one character, case-insensitive,
+/// "*.*" (and any mask ending in ".*") also matching names without a dot. A mask holding a
+/// separator, or an empty mask, matches nothing.
+bool MatchesMask(std::string_view mask, std::string_view name);
+
+}  // namespace platform

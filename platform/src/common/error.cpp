@@ -1,0 +1,39 @@
+#include "platform/error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+int WindowsCode(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM: return 5;
+    default: return err;
+  }
+}
+
+std::string RunErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "File not found";
+    case ENOTDIR:
+    case ENAMETOOLONG: return "Invalid filename";
+    case EMFILE:
+    case ENFILE: return "Too many open files";
+    case EACCES:
+    case EPERM: return "File access denied";
+    default: return "I/O error " + std::to_string(err);
+  }
+}
+
+std::string SystemMessage(int err) { return std::strerror(err); }
+
+SystemError::SystemError(int err, std::string path)
+    : std::runtime_error(path + ": " + SystemMessage(err)), err_(err), path_(std::move(path)) {}
+
+}  // namespace platform

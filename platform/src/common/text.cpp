@@ -1,0 +1,110 @@
+#include "platform/text.h"
+
+#include "utf8.h"
+
+#include <vector>
+
+namespace platform {
+
+using detail::IsControl;
+using detail::IsInvalid;
+using detail::NextCodePoint;
+
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F) {  // the common case, without decoding
+      ++width;
+      ++i;
+      continue;
+    }
+    const auto cp = NextCodePoint(text, i);
+    if (IsInvalid(cp) || IsControl(cp)) {
+      ++width;
+    } else {
+      const int w = utf8proc_charwidth(cp);
+      width += static_cast<std::size_t>(w < 0 ? 1 : w);
+    }
+  }
+  return width;
+}
+
+bool IsDisplayable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++i;
+      continue;
+    }
+    const auto cp = NextCodePoint(text, i);
+    if (IsInvalid(cp) || IsControl(cp)) return false;
+  }
+  return true;
+}
+
+std::string DisplayText(std::string_view text) {
+  if (IsDisplayable(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const auto cp = NextCodePoint(text, i);
+    if (IsInvalid(cp)) {
+      out += "\xEF\xBF\xBD";
+    } else if (IsControl(cp)) {
+      out += '?';
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<std::int32_t> UpperCodePoints(std::string_view text) {
+  std::vector<std::int32_t> out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) out.push_back(detail::Upper(NextCodePoint(text, i)));
+  return out;
+}
+
+// Classic glob with backtracking over the last "*"; linear in practice.
+bool Glob(const std::vector<std::int32_t>& mask, const std::vector<std::int32_t>& name) {
+  std::size_t m = 0, n = 0, starM = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view mask, std::string_view name) {
+  if (mask.empty() || mask.find('/') != std::string_view::npos) return false;
+  if (mask == "*" || mask == "*.*") return true;
+  const auto upperName = UpperCodePoints(name);
+  auto upperMask = UpperCodePoints(mask);
+  if (Glob(upperMask, upperName)) return true;
+  // Windows lets a trailing ".*" also match a name that has no extension at all.
+  if (upperMask.size() >= 2 && upperMask[upperMask.size() - 2] == '.' && upperMask.back() == '*') {
+    upperMask.resize(upperMask.size() - 2);
+    return !upperMask.empty() && Glob(upperMask, upperName);
+  }
+  return false;
+}
+
+}  // namespace platform

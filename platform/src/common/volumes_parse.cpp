@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <array>
+
+#include "platform/volumes.h"
+
+namespace platform {
+namespace {
+
+// File systems that hold no user files.
+constexpr std::array<std::string_view, 22> kPseudo = {
+    "proc",           "sysfs",  "cgroup",   "cgroup2",  "devpts",     "tracefs",  "debugfs",
+    "securityfs",     "pstore", "bpf",      "mqueue",   "hugetlbfs",  "configfs", "fusectl",
+    "binfmt_misc",    "autofs", "devtmpfs", "efivarfs", "rpc_pipefs", "nsfs",     "selinuxfs",
+    "fuse.gvfsd-fuse"};
+
+constexpr std::array<std::string_view, 16> kRemote = {
+    "nfs", "nfs4", "cifs", "smb3",  "smbfs", "sshfs",      "fuse.sshfs", "9p",
+    "afs", "ceph", "coda", "ncpfs", "davfs", "fuse.davfs", "glusterfs",  "fuse.rclone"};
+
+constexpr std::array<std::string_view, 20> kDisk = {
+    "ext2",    "ext3",     "ext4",    "xfs",     "btrfs", "zfs",     "vfat",
+    "exfat",   "ntfs",     "ntfs3",   "fuseblk", "f2fs",  "jfs",     "reiserfs",
+    "hfsplus", "squashfs", "overlay", "erofs",   "msdos", "bcachefs"};
+
+template <std::size_t N>
+bool In(const std::array<std::string_view, N>& set, std::string_view value) {
+  return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The mount table writes space, tab, line feed and backslash as octal escapes ("\040").
+std::string Unescape(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && field.size() - i >= 4 && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    std::size_t end = pos;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    if (end > pos) fields.push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+  return fields;
+}
+
+int TypeOf(const Volume& v, const DeviceProbe& probe) {
+  if (In(kRemote, v.fsType)) return kDriveRemote;
+  if (v.fsType == "iso9660" || v.fsType == "udf") return kDriveOptical;
+  if (v.fsType == "tmpfs" || v.fsType == "ramfs") return kDriveRam;
+  if (StartsWith(v.mountPoint, "/media/") || StartsWith(v.mountPoint, "/run/media/")) {
+    return kDriveRemovable;
+  }
+  if (StartsWith(v.device, "/dev/") && probe.removable && probe.removable(v.device)) {
+    return kDriveRemovable;
+  }
+  if (In(kDisk, v.fsType) || StartsWith(v.device, "/dev/")) return kDriveFixed;
+  return kDriveUnknown;
+}
+
+}  // namespace
+
+std::vector<Volume> ParseMountTable(std::string_view table, const DeviceProbe& probe) {
+  std::vector<Volume> volumes;
+  std::size_t pos = 0;
+  while (pos < table.size()) {
+    std::size_t end = table.find('\n', pos);
+    if (end == std::string_view::npos) end = table.size();
+    const auto fields = Fields(table.substr(pos, end - pos));
+    pos = end + 1;
+    if (fields.size() < 3) continue;
+    Volume v{Unescape(fields[1]), "", Unescape(fields[0]), std::string(fields[2]), kDriveUnknown};
+    if (In(kPseudo, v.fsType) || v.mountPoint.empty() || v.mountPoint.front() != '/') continue;
+    if (StartsWith(v.mountPoint, "/proc/") || StartsWith(v.mountPoint, "/sys/")) continue;
+    if (probe.label && StartsWith(v.device, "/dev/")) v.label = probe.label(v.device);
+    v.type = TypeOf(v, probe);
+    auto same = std::find_if(volumes.begin(), volumes.end(),
+                             [&](const Volume& o) { return o.mountPoint == v.mountPoint; });
+    if (same != volumes.end()) {
+      *same = std::move(v);  // mounted over: the last mount is what a path reaches
+    } else {
+      volumes.push_back(std::move(v));
+    }
+  }
+  auto root = std::find_if(volumes.begin(), volumes.end(),
+                           [](const Volume& v) { return v.mountPoint == "/"; });
+  if (root == volumes.end()) {
+    volumes.insert(volumes.begin(), Volume{"/", "", "", "", kDriveFixed});
+  } else {
+    std::rotate(volumes.begin(), root, root + 1);
+  }
+  return volumes;
+}
+
+Volume VolumeOf(const std::string& path) {
+  Volume best{"/", "", "", "", kDriveFixed};
+  std::size_t bestLength = 0;
+  for (auto& v : ListVolumes()) {
+    const auto& mp = v.mountPoint;
+    const bool under = path == mp || mp == "/" ||
+                       (StartsWith(path, mp) && path.size() > mp.size() && path[mp.size()] == '/');
+    if (under && mp.size() >= bestLength) {
+      bestLength = mp.size();
+      best = v;
+    }
+  }
+  return best;
+}
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error.h"
+#include "platform/fault.h"
+#include "platform/folder.h"
+
+namespace platform {
+namespace {
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+EntryKind KindOf(int dirFd, const char* name, unsigned char type) {
+  if (type == DT_DIR) return EntryKind::Folder;
+  if (type != DT_LNK && type != DT_UNKNOWN) return EntryKind::File;
+  struct stat st {};
+  if (type == DT_UNKNOWN) {
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::File;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (!S_ISLNK(st.st_mode)) return EntryKind::File;
+  }
+  // A link: a folder when its target is one, else a file (also when broken).
+  if (fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode)) return EntryKind::FolderLink;
+  return EntryKind::File;
+}
+
+int OpenAt(int atFd, const char* name, int flags) {
+  int fd;
+  do {
+    fd = openat(atFd, name, flags | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Entering a folder needs the right to search it, as on Windows; reading it is a separate
+// right that only the listing needs. A folder that may be entered but not read is opened as a
+// bare path handle, whose listing then fails.
+int EnterAt(int atFd, const char* name, int extraFlags) {
+  int fd = OpenAt(atFd, name, O_RDONLY | extraFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  fd = OpenAt(atFd, name, O_PATH | extraFlags);
+  if (fd < 0) return fd;
+  if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+Folder Folder::Open(const std::string& path) {
+  if (const int err = InjectedFault(Op::OpenFolder, path)) throw SystemError(err, path);
+  // The root of a walk may itself be reached through links; only children are never followed.
+  const int fd = EnterAt(AT_FDCWD, path.c_str(), 0);
+  if (fd < 0) throw SystemError(errno, path);
+  return Folder(fd, path);
+}
+
+Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
+  if (const int err = InjectedFault(Op::OpenFolder, childPath)) throw SystemError(err, childPath);
+  const int fd = EnterAt(static_cast<int>(native_), std::string(name).c_str(), O_NOFOLLOW);
+  if (fd < 0) throw SystemError(errno == ELOOP ? ENOTDIR : errno, std::move(childPath));
+  return Folder(fd, std::move(childPath));
+}
+
+std::vector<Entry> Folder::List(int* err) const {
+  std::vector<Entry> entries;
+  if (err) *err = 0;
+  if (const int injected = InjectedFault(Op::ListFolder, path_)) {
+    if (err) *err = injected;
+    return entries;
+  }
+  // A fresh open file description, so every listing starts at the first entry.
+  const int fd = OpenAt(static_cast<int>(native_), ".", O_RDONLY);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (!dir) {
+    if (err) *err = errno;
+    if (fd >= 0) close(fd);
+    return entries;
+  }
+  errno = 0;
+  while (const dirent* d = readdir(dir)) {
+    if (IsDotOrDotDot(d->d_name)) continue;
+    Entry e;
+    e.name = d->d_name;
+    e.kind = KindOf(fd, d->d_name, d->d_type);
+    e.hidden = d->d_name[0] == '.';
+    entries.push_back(std::move(e));
+    errno = 0;
+  }
+  if (errno != 0 && err) *err = errno;
+  closedir(dir);
+  SortForListing(entries);
+  return entries;
+}
+
+FileInfo Folder::Info(std::string_view name) const {
+  struct stat st {};
+  const std::string n(name);
+  if (fstatat(static_cast<int>(native_), n.c_str(), &st, 0) != 0) return {};
+  return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & 0222) == 0};
+}
+
+Folder::Folder(Folder&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
+  other.native_ = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (native_ >= 0) close(static_cast<int>(native_));
+    native_ = other.native_;
+    path_ = std::move(other.path_);
+    other.native_ = -1;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (native_ >= 0) close(static_cast<int>(native_));
+}
+
+}  // namespace platform
