@@ -17,6 +17,14 @@ std::string DisplayText(std::string_view text);
 /// True when `text` needs no change to be shown (valid UTF-8 without control characters).
 bool IsDisplayable(std::string_view text);
 
+/// The name of the encoding narrow text is written in, as a document declares it ("UTF-8").
+std::string_view TextEncodingName();
+
+/// Byte position of the first (last) character `c` in `text`, or npos. Only whole characters
+/// count: a byte inside a multi-byte character never matches, whatever its value.
+std::size_t FindFirstChar(std::string_view text, char c);
+std::size_t FindLastChar(std::string_view text, char c);
+
 /// Windows wildcard match of a file name: "*" any run, "?" one character, case-insensitive,
 /// "*.*" (and any mask ending in ".*") also matching names without a dot. A mask holding a
 /// separator, or an empty mask, matches nothing.

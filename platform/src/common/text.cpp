@@ -61,6 +61,12 @@ std::string DisplayText(std::string_view text) {
   return out;
 }
 
+std::string_view TextEncodingName() { return "UTF-8"; }
+
+// In UTF-8 no byte of a multi-byte character is below 0x80, so a plain byte search is exact.
+std::size_t FindFirstChar(std::string_view text, char c) { return text.find(c); }
+std::size_t FindLastChar(std::string_view text, char c) { return text.rfind(c); }
+
 namespace {
 
 std::vector<std::int32_t> UpperCodePoints(std::string_view text) {
