@@ -15,7 +15,9 @@ enum class Op {
 };
 
 /// Returns the errno to fail with, or 0 to let the call go ahead. `path` is the full path the
-/// call concerns.
+/// call concerns. The Windows backend fails with the Windows code of the same failure (ENOENT 2,
+/// ENOTDIR and ENAMETOOLONG 3, EMFILE and ENFILE 4, EACCES and EPERM 5, ENOSPC 112, EROFS 19,
+/// EIO 1117, EEXIST 80, EISDIR 5, EINVAL 87); any other value is taken as a Windows code.
 using FaultHook = std::function<int(Op op, std::string_view path)>;
 
 /// Installs `hook` (an empty function removes it). Not thread-safe; tests only.

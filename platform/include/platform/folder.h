@@ -13,14 +13,15 @@ namespace platform {
 enum class EntryKind : std::uint8_t {
   File,        // a regular file, a device, a link to a file, or a broken link
   Folder,      // a real directory
-  FolderLink,  // a symbolic link to a directory: shown as a folder, never entered
+  FolderLink,  // a symbolic link to a directory (on Windows also a junction): shown as a
+               // folder, never entered
 };
 
 struct Entry {
-  std::string name;  // the raw bytes the system gave
+  std::string name;  // the raw bytes the system gave (in the ANSI code page on Windows)
   EntryKind kind = EntryKind::File;
-  bool hidden = false;  // the name begins with "."
-  bool system = false;  // no such attribute here; kept for the Windows backend
+  bool hidden = false;  // POSIX: the name begins with "."; Windows: the hidden attribute
+  bool system = false;  // Windows: the system attribute; never set on POSIX
 
   bool IsFolder() const { return kind != EntryKind::File; }
 };
@@ -36,11 +37,13 @@ class Folder {
   static Folder Open(const std::string& path);
 
   /// Opens child folder `name`; `childPath` is its full path, kept for messages and returned
-  /// by path(). Throws SystemError when it cannot be entered.
+  /// by path(). Throws SystemError when it cannot be entered; a link to a folder is never
+  /// entered (ENOTDIR on POSIX, code 3 on Windows).
   Folder OpenChild(std::string_view name, std::string childPath) const;
 
-  /// Every entry but "." and ".." in listing order (see ListingLess). A folder that cannot be
-  /// read yields no entries; `err`, when given, receives the errno (0 on success).
+  /// Every entry but "." and ".." in listing order: sorted by ListingLess on POSIX, the order
+  /// the system gives on Windows (NTFS keeps names in that order already). A folder that cannot
+  /// be read yields no entries; `err`, when given, receives the error value (0 on success).
   std::vector<Entry> List(int* err = nullptr) const;
 
   /// Size and read-only mark of entry `name`, following links. A broken link gives size 0.
@@ -54,13 +57,15 @@ class Folder {
 
  private:
   Folder(std::intptr_t native, std::string path) : native_(native), path_(std::move(path)) {}
-  std::intptr_t native_ = -1;  // the backend's handle: a directory descriptor on POSIX
+  std::intptr_t native_ = -1;  // the backend's handle: a directory descriptor on POSIX, a
+                               // directory HANDLE on Windows
   std::string path_;
 };
 
 /// Listing order (the order NTFS lists names in): case-insensitive, code point by code point
 /// after simple upper-casing, ties broken by the raw bytes. Invalid UTF-8 bytes compare as
-/// code points above every character.
+/// code points above every character. On Windows the names are in the ANSI code page and are
+/// compared as UTF-16 after the system's upper-casing, as NTFS does.
 bool ListingLess(std::string_view a, std::string_view b);
 
 /// Sorts entries into listing order.

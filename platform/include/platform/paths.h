@@ -5,11 +5,19 @@
 
 namespace platform {
 
-/// The separator and the join rule: join(P, N) is P + "/" + N, or P + N when P ends with "/".
+/// The separator: "/" on POSIX, "\\" on Windows.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
+
+/// The join rule: join(P, N) is P + separator + N, or P + N when P already ends with a
+/// separator character (on Windows a trail byte of the separator's value does not count).
 std::string Join(std::string_view folder, std::string_view name);
 
-/// The process's current folder. Throws SystemError when it cannot be read.
+/// The process's current folder, with no trailing separator except at a root ("/", "C:\\").
+/// Throws SystemError when it cannot be read.
 std::string CurrentFolder();
 
 /// Makes `path` the current folder. Throws SystemError on failure.
@@ -19,15 +27,17 @@ void SetCurrentFolder(const std::string& path);
 std::string ExecutableFolder();
 
 /// Where a program keeps its files (`tree.xml`, `tree.xsl`): the executable's folder while it
-/// is writable, else the per-user data folder ($XDG_DATA_HOME or ~/.local/share, then
-/// `appName`), created when missing.
+/// is writable, else the per-user data folder, created when missing: $XDG_DATA_HOME or
+/// ~/.local/share, then `appName` on POSIX; the roaming application data folder (%APPDATA%),
+/// then `appName` on Windows.
 std::string DataFolder(std::string_view appName);
 
 /// True when `path` names an existing file or folder (not following a final link).
 bool Exists(const std::string& path);
 
 /// The absolute, normalised form of `path` ("." and ".." resolved lexically, no trailing
-/// separator except at "/"), relative paths taken from the current folder.
+/// separator except at a root: "/", or a drive root such as "C:\\" on Windows), relative paths
+/// taken from the current folder.
 std::string Absolute(std::string_view path);
 
 }  // namespace platform

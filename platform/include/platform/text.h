@@ -1,5 +1,6 @@
 #pragma once
 // Text services: display width, display form of raw names, the Windows wildcard match.
+// Narrow text is UTF-8 on POSIX and in the system's ANSI code page on Windows.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,26 +9,33 @@ namespace platform {
 
 /// Columns `text` takes in a fixed-pitch pane: wide and fullwidth characters 2, others 1;
 /// a control character and each byte that is not valid UTF-8 count 1 (they show as one mark).
+/// On Windows the byte count: a double-byte character is two columns in the fixed-pitch fonts
+/// of those code pages.
 std::size_t DisplayWidth(std::string_view text);
 
 /// `text` as a line of text can show it: control characters (below 0x20 and 0x7F) become "?",
 /// each byte that is not valid UTF-8 becomes U+FFFD. Valid text comes back unchanged.
+/// On Windows a lead byte without a valid trail byte becomes "?" too, so the result has as
+/// many bytes as `text`.
 std::string DisplayText(std::string_view text);
 
-/// True when `text` needs no change to be shown (valid UTF-8 without control characters).
+/// True when `text` needs no change to be shown (valid UTF-8, or valid in the ANSI code page
+/// on Windows, without control characters).
 bool IsDisplayable(std::string_view text);
 
-/// The name of the encoding narrow text is written in, as a document declares it ("UTF-8").
+/// The name of the encoding narrow text is written in, as a document declares it: "UTF-8" on
+/// POSIX; on Windows the ANSI code page's name, "GB2312" for code page 936.
 std::string_view TextEncodingName();
 
 /// Byte position of the first (last) character `c` in `text`, or npos. Only whole characters
-/// count: a byte inside a multi-byte character never matches, whatever its value.
+/// count: a byte inside a multi-byte character never matches, whatever its value (in code page
+/// 936 the trail byte of a double-byte character can be 0x5C, the backslash).
 std::size_t FindFirstChar(std::string_view text, char c);
 std::size_t FindLastChar(std::string_view text, char c);
 
 /// Windows wildcard match of a file name: "*" any run, "?" one character, case-insensitive,
 /// "*.*" (and any mask ending in ".*") also matching names without a dot. A mask holding a
-/// separator, or an empty mask, matches nothing.
+/// separator ("/"; on Windows also "\\"), or an empty mask, matches nothing.
 bool MatchesMask(std::string_view mask, std::string_view name);
 
 }  // namespace platform

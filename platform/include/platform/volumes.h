@@ -19,11 +19,11 @@ enum DriveType : int {
 };
 
 struct Volume {
-  std::string mountPoint;  // "/" or "/media/usb"
-  std::string label;       // file-system label, empty when unknown
-  std::string device;      // "/dev/sda1", "server:/export", "tmpfs"
-  std::string fsType;      // "ext4", "nfs", ...
-  int type = kDriveUnknown;
+  std::string mountPoint;    // "/" or "/media/usb"; on Windows the drive root, "C:\\"
+  std::string label;         // file-system label, empty when unknown
+  std::string device;        // "/dev/sda1", "server:/export", "tmpfs"; on Windows the drive, "C:"
+  std::string fsType;        // "ext4", "nfs", ...; on Windows "NTFS", "FAT32", ...
+  int type = kDriveUnknown;  // on Windows the code GetDriveType gives, used unchanged
 };
 
 /// What the parser asks the system about a device: its label ("" when none) and whether it is
@@ -38,10 +38,13 @@ struct DeviceProbe {
 /// point mounted twice keeps its first place and its last mount.
 std::vector<Volume> ParseMountTable(std::string_view table, const DeviceProbe& probe);
 
-/// The machine's volumes, from /proc/self/mounts and /dev/disk/by-label.
+/// The machine's volumes, from /proc/self/mounts and /dev/disk/by-label. On Windows the
+/// logical drives in the system's order, each with its drive type and volume label (empty when
+/// the volume cannot be read, such as a drive without a medium).
 std::vector<Volume> ListVolumes();
 
-/// The volume whose mount point is the longest prefix of absolute `path`.
+/// The volume whose mount point is the longest prefix of absolute `path` (on Windows the
+/// volume the system names for it).
 Volume VolumeOf(const std::string& path);
 
 }  // namespace platform

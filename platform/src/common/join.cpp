@@ -1,6 +1,5 @@
-#include <vector>
-
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -8,36 +7,11 @@ std::string Join(std::string_view folder, std::string_view name) {
   std::string out;
   out.reserve(folder.size() + name.size() + 1);
   out.append(folder);
-  if (out.empty() || out.back() != kSeparator) out += kSeparator;
+  // A character search, not a byte test: in a double-byte code page the last byte of a name
+  // can have the separator's value.
+  if (out.empty() || FindLastChar(out, kSeparator) != out.size() - 1) out += kSeparator;
   out.append(name);
   return out;
-}
-
-std::string Absolute(std::string_view path) {
-  std::string base = (!path.empty() && path.front() == kSeparator) ? "" : CurrentFolder();
-  std::vector<std::string_view> parts;
-  auto addParts = [&parts](std::string_view text) {
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-      std::size_t next = text.find(kSeparator, pos);
-      if (next == std::string_view::npos) next = text.size();
-      const auto part = text.substr(pos, next - pos);
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      pos = next + 1;
-    }
-  };
-  addParts(base);
-  addParts(path);
-  std::string out;
-  for (const auto part : parts) {
-    out += kSeparator;
-    out.append(part);
-  }
-  return out.empty() ? std::string(1, kSeparator) : out;
 }
 
 }  // namespace platform

@@ -109,19 +109,4 @@ std::vector<Volume> ParseMountTable(std::string_view table, const DeviceProbe& p
   return volumes;
 }
 
-Volume VolumeOf(const std::string& path) {
-  Volume best{"/", "", "", "", kDriveFixed};
-  std::size_t bestLength = 0;
-  for (auto& v : ListVolumes()) {
-    const auto& mp = v.mountPoint;
-    const bool under = path == mp || mp == "/" ||
-                       (StartsWith(path, mp) && path.size() > mp.size() && path[mp.size()] == '/');
-    if (under && mp.size() >= bestLength) {
-      bestLength = mp.size();
-      best = v;
-    }
-  }
-  return best;
-}
-
 }  // namespace platform

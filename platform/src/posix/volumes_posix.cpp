@@ -57,6 +57,10 @@ bool IsRemovable(const std::string& device) {
   return false;
 }
 
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -78,6 +82,21 @@ std::vector<Volume> ListVolumes() {
   // Containers bind single files (/etc/hosts); only folders are volumes.
   std::erase_if(volumes, [](const Volume& v) { return !IsFolder(v.mountPoint); });
   return volumes;
+}
+
+Volume VolumeOf(const std::string& path) {
+  Volume best{"/", "", "", "", kDriveFixed};
+  std::size_t bestLength = 0;
+  for (auto& v : ListVolumes()) {
+    const auto& mp = v.mountPoint;
+    const bool under = path == mp || mp == "/" ||
+                       (StartsWith(path, mp) && path.size() > mp.size() && path[mp.size()] == '/');
+    if (under && mp.size() >= bestLength) {
+      bestLength = mp.size();
+      best = v;
+    }
+  }
+  return best;
 }
 
 }  // namespace platform

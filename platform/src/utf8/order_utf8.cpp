@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/folder.h"
 #include "utf8.h"
 
@@ -24,11 +22,6 @@ bool ListingLess(std::string_view a, std::string_view b) {
   }
   if ((i < a.size()) != (j < b.size())) return j < b.size();
   return a < b;  // equal but for case: the raw bytes decide
-}
-
-void SortForListing(std::vector<Entry>& entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& x, const Entry& y) { return ListingLess(x.name, y.name); });
 }
 
 }  // namespace platform

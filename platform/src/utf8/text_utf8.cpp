@@ -1,8 +1,9 @@
 #include "platform/text.h"
 
-#include "utf8.h"
-
 #include <vector>
+
+#include "mask_glob.h"
+#include "utf8.h"
 
 namespace platform {
 
@@ -76,41 +77,12 @@ std::vector<std::int32_t> UpperCodePoints(std::string_view text) {
   return out;
 }
 
-// Classic glob with backtracking over the last "*"; linear in practice.
-bool Glob(const std::vector<std::int32_t>& mask, const std::vector<std::int32_t>& name) {
-  std::size_t m = 0, n = 0, starM = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-      ++m;
-      ++n;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 }  // namespace
 
 bool MatchesMask(std::string_view mask, std::string_view name) {
   if (mask.empty() || mask.find('/') != std::string_view::npos) return false;
   if (mask == "*" || mask == "*.*") return true;
-  const auto upperName = UpperCodePoints(name);
-  auto upperMask = UpperCodePoints(mask);
-  if (Glob(upperMask, upperName)) return true;
-  // Windows lets a trailing ".*" also match a name that has no extension at all.
-  if (upperMask.size() >= 2 && upperMask[upperMask.size() - 2] == '.' && upperMask.back() == '*') {
-    upperMask.resize(upperMask.size() - 2);
-    return !upperMask.empty() && Glob(upperMask, upperName);
-  }
-  return false;
+  return detail::GlobMatch(UpperCodePoints(mask), UpperCodePoints(name));
 }
 
 }  // namespace platform

@@ -33,7 +33,4 @@ std::string RunErrorText(int err) {
 
 std::string SystemMessage(int err) { return std::strerror(err); }
 
-SystemError::SystemError(int err, std::string path)
-    : std::runtime_error(path + ": " + SystemMessage(err)), err_(err), path_(std::move(path)) {}
-
 }  // namespace platform

@@ -1,0 +1,152 @@
+#include <windows.h>
+
+#include "native_error.h"
+#include "platform/error.h"
+#include "platform/folder.h"
+#include "platform/paths.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Junctions and directory symbolic links point elsewhere; other reparse points (cloud files,
+// deduplicated folders) are the folder itself.
+bool IsLinkTag(DWORD tag) {
+  return tag == IO_REPARSE_TAG_MOUNT_POINT || tag == IO_REPARSE_TAG_SYMLINK;
+}
+
+EntryKind KindOf(const WIN32_FIND_DATAA& data) {
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return EntryKind::File;
+  const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return reparse && IsLinkTag(data.dwReserved0) ? EntryKind::FolderLink : EntryKind::Folder;
+}
+
+std::uint64_t SizeOf(DWORD high, DWORD low) {
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// Opens `path` the way entering it as the current folder does (the right to traverse it), and
+// checks that it is a folder. `ownLinks` opens a link itself rather than its target, so that a
+// link can be refused. Returns the handle, or INVALID_HANDLE_VALUE with `err` set.
+HANDLE Enter(const std::string& path, bool ownLinks, int& err) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ownLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE h = CreateFileA(path.c_str(), FILE_TRAVERSE | SYNCHRONIZE, kShareAll, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = detail::LastError();
+    return h;
+  }
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &info, sizeof info)) {
+    err = detail::LastError();
+  } else if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    err = ERROR_DIRECTORY;
+  } else if (ownLinks && (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+             IsLinkTag(info.ReparseTag)) {
+    err = ERROR_PATH_NOT_FOUND;  // as a link is refused on POSIX: "Invalid filename"
+  } else {
+    return h;
+  }
+  CloseHandle(h);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+Folder Folder::Open(const std::string& path) {
+  if (const int err = detail::InjectedCode(Op::OpenFolder, path)) throw SystemError(err, path);
+  int err = 0;
+  // The root of a walk may itself be reached through links; only children are never followed.
+  HANDLE h = Enter(path, false, err);
+  if (h == INVALID_HANDLE_VALUE) throw SystemError(err, path);
+  return Folder(reinterpret_cast<std::intptr_t>(h), path);
+}
+
+Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
+  if (const int err = detail::InjectedCode(Op::OpenFolder, childPath)) {
+    throw SystemError(err, childPath);
+  }
+  int err = 0;
+  HANDLE h = Enter(Join(path_, name), true, err);
+  if (h == INVALID_HANDLE_VALUE) throw SystemError(err, std::move(childPath));
+  return Folder(reinterpret_cast<std::intptr_t>(h), std::move(childPath));
+}
+
+std::vector<Entry> Folder::List(int* err) const {
+  std::vector<Entry> entries;
+  if (err) *err = 0;
+  if (const int injected = detail::InjectedCode(Op::ListFolder, path_)) {
+    if (err) *err = injected;
+    return entries;
+  }
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(Join(path_, "*.*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) {
+    // A drive root has no "." entry, so an empty one matches nothing: that is no failure.
+    const int code = detail::LastError();
+    if (err && code != ERROR_FILE_NOT_FOUND) *err = code;
+    return entries;
+  }
+  do {
+    if (IsDotOrDotDot(data.cFileName)) continue;
+    Entry e;
+    e.name = data.cFileName;
+    e.kind = KindOf(data);
+    e.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    e.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+    entries.push_back(std::move(e));
+  } while (FindNextFileA(find, &data));
+  const int code = detail::LastError();
+  if (err && code != ERROR_NO_MORE_FILES) *err = code;
+  FindClose(find);
+  return entries;
+}
+
+FileInfo Folder::Info(std::string_view name) const {
+  const std::string path = Join(path_, name);
+  // Opening the file follows a link to what it names.
+  HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (ok) {
+      return {SizeOf(info.nFileSizeHigh, info.nFileSizeLow),
+              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+    }
+  }
+  // Files the system keeps locked (pagefile.sys) cannot be opened, and a broken link has no
+  // target; their listing entry still tells (size 0 for a link).
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return {};
+  FindClose(find);
+  return {SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
+          (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+}
+
+Folder::Folder(Folder&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
+  other.native_ = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
+    native_ = other.native_;
+    path_ = std::move(other.path_);
+    other.native_ = -1;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
+}
+
+}  // namespace platform

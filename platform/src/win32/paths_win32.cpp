@@ -1,0 +1,107 @@
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+
+#include "native_error.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// A drive root ("C:\") keeps its separator; any other folder path has none at its end.
+std::string WithoutTrailingSeparator(std::string path) {
+  const std::size_t last = FindLastChar(path, kSeparator);
+  if (last != std::string::npos && last + 1 == path.size() && path.size() > 3) path.pop_back();
+  return path;
+}
+
+// Writable means a file can be made there: the folder's access rules, not its attributes, decide
+// on Windows. The probe goes through the fault seam as a file creation.
+bool IsWritableFolder(const std::string& folder) {
+  const std::string probe =
+      Join(folder, "~write-probe-" + std::to_string(GetCurrentProcessId()) + ".tmp");
+  if (detail::InjectedCode(Op::CreateFile, probe) != 0) return false;
+  HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+std::string RoamingDataFolder() {
+  char buffer[MAX_PATH] = {};
+  if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                       buffer) != S_OK) {
+    return CurrentFolder();
+  }
+  return buffer;
+}
+
+}  // namespace
+
+std::string CurrentFolder() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n == 0) throw SystemError(detail::LastError(), ".");
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return WithoutTrailingSeparator(std::move(buffer));
+    }
+    buffer.resize(n);  // n is the size needed, terminating zero included
+  }
+}
+
+void SetCurrentFolder(const std::string& path) {
+  if (!SetCurrentDirectoryA(path.c_str())) throw SystemError(detail::LastError(), path);
+}
+
+std::string ExecutableFolder() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return CurrentFolder();
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);  // truncated: try a larger buffer
+  }
+  const std::size_t last = FindLastChar(buffer, kSeparator);
+  if (last == std::string::npos) return CurrentFolder();
+  return WithoutTrailingSeparator(buffer.substr(0, last + 1));
+}
+
+std::string DataFolder(std::string_view appName) {
+  const std::string exeFolder = ExecutableFolder();
+  if (IsWritableFolder(exeFolder)) return exeFolder;
+  const std::string folder = Join(RoamingDataFolder(), appName);
+  if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    throw SystemError(detail::LastError(), folder);
+  }
+  return folder;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Absolute(std::string_view path) {
+  const std::string input(path.empty() ? std::string_view(".") : path);
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameA(input.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0) return input;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return WithoutTrailingSeparator(std::move(buffer));
+    }
+    buffer.resize(n);
+  }
+}
+
+}  // namespace platform

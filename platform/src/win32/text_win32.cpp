@@ -1,0 +1,103 @@
+#include <windows.h>
+
+#include <string>
+
+#include "ansi.h"
+#include "mask_glob.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+using detail::CharLength;
+using detail::IsDefinedChar;
+
+bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A character a line can show as it is: printable ASCII, or a character the code page defines.
+bool IsShowable(std::string_view text, std::size_t i, std::size_t length) {
+  if (length == 1 && static_cast<unsigned char>(text[i]) < 0x80) return !IsControlByte(text[i]);
+  return IsDefinedChar(text, i, length);
+}
+
+// Documents name the ANSI code page by the charset names Windows gives those pages.
+std::string EncodingNameOf(UINT codePage) {
+  switch (codePage) {
+    case 936: return "GB2312";
+    case 932: return "Shift_JIS";
+    case 949: return "KS_C_5601-1987";
+    case 950: return "Big5";
+    case 65001: return "UTF-8";
+    default: return "windows-" + std::to_string(codePage);
+  }
+}
+
+}  // namespace
+
+// One byte, one column: the fixed-pitch fonts of the double-byte code pages draw a double-byte
+// character two columns wide, so byte counts line up on screen.
+std::size_t DisplayWidth(std::string_view text) { return text.size(); }
+
+bool IsDisplayable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharLength(text, i);
+    if (!IsShowable(text, i, length)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string DisplayText(std::string_view text) {
+  if (IsDisplayable(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharLength(text, i);
+    if (IsShowable(text, i, length)) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += '?';  // one byte at a time, so a control character after a stray lead byte shows too
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string_view TextEncodingName() {
+  static const std::string name = EncodingNameOf(GetACP());
+  return name;
+}
+
+std::size_t FindFirstChar(std::string_view text, char c) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharLength(text, i);
+    if (length == 1 && text[i] == c) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindLastChar(std::string_view text, char c) {
+  std::size_t found = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharLength(text, i);
+    if (length == 1 && text[i] == c) found = i;
+    i += length;
+  }
+  return found;
+}
+
+bool MatchesMask(std::string_view mask, std::string_view name) {
+  if (mask.empty() || FindFirstChar(mask, '\\') != std::string_view::npos ||
+      FindFirstChar(mask, '/') != std::string_view::npos) {
+    return false;
+  }
+  if (mask == "*" || mask == "*.*") return true;
+  return detail::GlobMatch(detail::UpperCodePoints(mask), detail::UpperCodePoints(name));
+}
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/error.h"
+#include "platform/fault.h"
+#include "platform/file_writer.h"
+#include "platform/folder.h"
+#include "platform/paths.h"
+#include "tests/support/temp_tree.h"
+#include "tests/windows/code_page.h"
+
+namespace {
+
+using namespace cp936;
+using platform::FileWriter;
+using std::string;
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+std::size_t CountEntries(const string& folder) {
+  return platform::Folder::Open(folder).List().size();
+}
+
+TEST(FileWriter, WritesBytesUnchangedUnderCodePageNames) {
+  TempTree t;
+  t.folder(kCheng);
+  const string path = t.path(string(kCheng) + "/" + kMou + ".txt");
+  const string bytes = string(kWenJian) + "\r\n" + kCheng + "\n\x00\xFF" + string(1, '\0');
+  for (const auto mode : {FileWriter::Mode::Truncate, FileWriter::Mode::Replace}) {
+    platform::WriteWholeFile(path, bytes, mode);
+    EXPECT_EQ(ReadFile(path), bytes);  // no line-end translation, no conversion
+    EXPECT_EQ(CountEntries(t.path(kCheng)), 1u);
+  }
+}
+
+TEST(FileWriter, TruncateRewritesFromTheStart) {
+  TempTree t;
+  t.file("out.txt", "a much longer earlier content");
+  platform::WriteWholeFile(t.path("out.txt"), "new", FileWriter::Mode::Truncate);
+  EXPECT_EQ(ReadFile(t.path("out.txt")), "new");
+}
+
+TEST(FileWriter, WritesLargeContentWhole) {
+  TempTree t;
+  string big;
+  for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  {
+    FileWriter w(t.path("big"), FileWriter::Mode::Replace);
+    for (std::size_t pos = 0; pos < big.size(); pos += 1000) {
+      w.Write(std::string_view(big).substr(pos, 1000));
+    }
+    w.Write(string(300000, 'x'));  // larger than one block in a single call
+    w.Commit();
+  }
+  EXPECT_EQ(ReadFile(t.path("big")), big + string(300000, 'x'));
+  EXPECT_EQ(CountEntries(t.root()), 1u);
+}
+
+TEST(FileWriter, ReplaceKeepsEarlierFileWhenAWriteOrTheRenameFails) {
+  TempTree t;
+  t.file("tree.xml", "earlier");
+  for (const auto failing : {platform::Op::WriteFile, platform::Op::RenameFile}) {
+    platform::ScopedFault fault(
+        [failing](platform::Op op, std::string_view) { return op == failing ? ENOSPC : 0; });
+    try {
+      FileWriter w(t.path("tree.xml"), FileWriter::Mode::Replace);
+      w.Write("partial");
+      w.Commit();
+      ADD_FAILURE() << "the failure was not reported";
+    } catch (const platform::SystemError& e) {
+      EXPECT_EQ(e.error(), ERROR_DISK_FULL);
+      EXPECT_EQ(e.path(), t.path("tree.xml"));
+    }
+    EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
+    EXPECT_EQ(CountEntries(t.root()), 1u);
+  }
+}
+
+TEST(FileWriter, ReplaceOverwritesAnEarlierFile) {
+  TempTree t;
+  t.file("tree.xml", "earlier, and longer");
+  platform::WriteWholeFile(t.path("tree.xml"), "new", FileWriter::Mode::Replace);
+  EXPECT_EQ(ReadFile(t.path("tree.xml")), "new");
+  EXPECT_EQ(CountEntries(t.root()), 1u);
+}
+
+TEST(FileWriter, ReplaceKeepsEarlierFileWhenAbandoned) {
+  TempTree t;
+  t.file("tree.xml", "earlier");
+  {
+    FileWriter w(t.path("tree.xml"), FileWriter::Mode::Replace);
+    w.Write("never committed");
+  }
+  EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
+  EXPECT_EQ(CountEntries(t.root()), 1u);
+}
+
+TEST(FileWriter, ReportsCreateFailuresWithWindowsCodes) {
+  TempTree t;
+  t.folder("dir");
+  for (const auto mode : {FileWriter::Mode::Truncate, FileWriter::Mode::Replace}) {
+    try {
+      platform::WriteWholeFile(t.path("missing/x"), "x", mode);
+      ADD_FAILURE();
+    } catch (const platform::SystemError& e) {
+      EXPECT_EQ(e.error(), ERROR_PATH_NOT_FOUND);
+      EXPECT_EQ(e.path(), t.path("missing/x"));
+    }
+  }
+  try {
+    platform::WriteWholeFile(t.path("dir"), "x", FileWriter::Mode::Truncate);
+    ADD_FAILURE();
+  } catch (const platform::SystemError& e) {
+    EXPECT_EQ(e.error(), ERROR_ACCESS_DENIED);
+  }
+  platform::ScopedFault fault(
+      [](platform::Op op, std::string_view) { return op == platform::Op::CreateFile ? EROFS : 0; });
+  try {
+    FileWriter w(t.path("x"), FileWriter::Mode::Truncate);
+    ADD_FAILURE();
+  } catch (const platform::SystemError& e) {
+    EXPECT_EQ(e.error(), ERROR_WRITE_PROTECT);
+  }
+}
+
+TEST(Paths, CurrentFolderRoundTripThroughTrailByteNames) {
+  TempTree t;
+  const string deep = t.path(string(kCheng) + "/" + kMou);
+  t.folder(string(kCheng) + "/" + kMou);
+  const auto before = platform::CurrentFolder();
+  platform::SetCurrentFolder(deep);
+  EXPECT_EQ(platform::CurrentFolder(), deep);  // no separator added after the trail byte
+  platform::SetCurrentFolder("..");
+  EXPECT_EQ(platform::CurrentFolder(), t.path(kCheng));
+  platform::SetCurrentFolder("C:\\");
+  EXPECT_EQ(platform::CurrentFolder(), "C:\\");
+  platform::SetCurrentFolder(before);
+  try {
+    platform::SetCurrentFolder(t.path("missing"));
+    FAIL();
+  } catch (const platform::SystemError& e) {
+    EXPECT_EQ(e.error(), ERROR_FILE_NOT_FOUND);
+  }
+}
+
+TEST(Paths, ExecutableFolderHoldsTheProgram) {
+  char module[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, module, MAX_PATH), 0u);
+  const string folder = platform::ExecutableFolder();
+  EXPECT_EQ(platform::Join(folder, "windows_files_test.exe"), module);
+  EXPECT_EQ(platform::DataFolder("Test"), folder);  // the build folder is writable
+}
+
+TEST(Paths, DataFolderFallsBackToRoamingAppData) {
+  const string exeFolder = platform::ExecutableFolder();
+  // The probe that finds the executable's folder writable creates a file there: fail it.
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    return op == platform::Op::CreateFile && path.substr(0, exeFolder.size()) == exeFolder ? EACCES
+                                                                                           : 0;
+  });
+  char appData[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableA("APPDATA", appData, MAX_PATH), 0u);
+  const string app = string("Ramivue-test-") + kCheng;
+  const string folder = platform::DataFolder(app);
+  EXPECT_EQ(folder, string(appData) + "\\" + app);
+  EXPECT_TRUE(platform::Exists(folder));
+  EXPECT_EQ(platform::DataFolder(app), folder);  // a second call finds it made
+  RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
