@@ -3,6 +3,7 @@ option(BUILD_GUI "Build the Qt programs" ON)
 option(BUILD_TESTS "Build the test programs" ON)
 option(BUILD_BENCHMARKS "Build the micro-benchmarks" OFF)
 option(ENABLE_SANITIZERS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 # Addresses the programs show or load; the reserved .example domain keeps real sites out.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/error.h"
@@ -43,6 +44,41 @@ TEST(Folder, ListsKindsAttributesAndOrder) {
   const auto entries = Folder::Open(t.root()).List();
   EXPECT_EQ(Describe(entries),
             ".hiddenh A.txt b.txt broken loop@ Sub/ sub2/ target.txt to-file to-sub@ ");
+}
+
+TEST(Folder, KeepsOddNamesAsRawBytes) {
+  TempTree t;
+  const std::string odd[] = {"line\nfeed",
+                             "carriage\rreturn",
+                             "tab\there",
+                             "bell\a",
+                             "bad\xff\xfe"
+                             "bytes",
+                             "%#?&<>\"'",
+                             std::string(250, 'n'),
+                             "中文名"};
+  for (const auto& name : odd) t.file(name);
+  t.folder("dir\nwith feed");
+  const auto entries = Folder::Open(t.root()).List();
+  ASSERT_EQ(entries.size(), std::size(odd) + 1);
+  for (const auto& name : odd) {
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+      return e.name == name;
+    })) << name;
+  }
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
+    return e.name == "dir\nwith feed" && e.IsFolder();
+  }));
+}
+
+TEST(Folder, ListsAHundredThousandEntriesInOrder) {
+  TempTree t;
+  for (int i = 0; i < 100000; ++i) t.file("f" + std::to_string(i));
+  const auto entries = Folder::Open(t.root()).List();
+  ASSERT_EQ(entries.size(), 100000u);
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    ASSERT_TRUE(platform::ListingLess(entries[i - 1].name, entries[i].name)) << i;
+  }
 }
 
 TEST(Folder, InfoFollowsLinksAndGivesZeroForBroken) {

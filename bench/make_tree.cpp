@@ -1,0 +1,85 @@
+// Writes a deterministic synthetic folder tree for the benchmarks:
+//   make_tree ROOT [FILES]
+// Mixed ASCII and Chinese names, about one hidden entry in a hundred, sparse files of 0 to
+// 64 KiB, about three folders for every ten files. The same FILES always gives the same tree.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Random {
+  std::uint64_t state;
+  std::uint64_t Next() {  // splitmix64: fast, and identical on every machine
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::uint64_t Below(std::uint64_t n) { return Next() % n; }
+};
+
+const char* const kSyllables[] = {"data", "img",  "report", "src",  "cache", "notes", "build",
+                                  "文件", "资料", "报告",   "图片", "项目",  "备份",  "测试"};
+const char* const kExtensions[] = {".txt", ".cpp", ".h", ".jpg", ".docx", ".tar.gz", "", ".log"};
+
+std::string Name(Random& rng, bool folder, std::uint64_t serial) {
+  std::string name;
+  if (rng.Below(100) == 0) name += '.';
+  const int parts = 1 + static_cast<int>(rng.Below(3));
+  for (int i = 0; i < parts; ++i) {
+    if (i) name += rng.Below(2) ? "_" : " ";
+    name += kSyllables[rng.Below(std::size(kSyllables))];
+  }
+  name += "_" + std::to_string(serial);
+  if (!folder) name += kExtensions[rng.Below(std::size(kExtensions))];
+  return name;
+}
+
+void Fail(const std::string& what) {
+  std::perror(what.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_tree ROOT [FILES]\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  const std::uint64_t files = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
+  const std::uint64_t folders = files * 3 / 10;
+  Random rng{files};
+  if (mkdir(root.c_str(), 0755) != 0) Fail(root);
+
+  // Each new folder hangs below a random earlier one, biased to recent ones: a tree of
+  // realistic depth (about fifteen levels on average) rather than a flat list or a chain.
+  std::vector<std::string> paths{root};
+  for (std::uint64_t i = 0; i < folders; ++i) {
+    const auto n = paths.size();
+    const auto parent =
+        rng.Below(5) == 0 ? n - 1 - rng.Below(std::min<std::uint64_t>(n, 8)) : rng.Below(n);
+    std::string path = paths[parent] + "/" + Name(rng, true, i);
+    if (mkdir(path.c_str(), 0755) != 0) Fail(path);
+    paths.push_back(std::move(path));
+  }
+  for (std::uint64_t i = 0; i < files; ++i) {
+    const std::string path = paths[rng.Below(paths.size())] + "/" + Name(rng, false, i);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) Fail(path);
+    const auto size = rng.Below(4) == 0 ? 0 : rng.Below(64 * 1024 + 1);
+    if (size && ftruncate(fd, static_cast<off_t>(size)) != 0) Fail(path);
+    close(fd);
+  }
+  std::printf("%s: %llu files, %llu folders\n", root.c_str(),
+              static_cast<unsigned long long>(files), static_cast<unsigned long long>(folders));
+  return 0;
+}
