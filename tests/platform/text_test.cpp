@@ -35,6 +35,18 @@ TEST(DisplayText, ReplacesWhatALineCannotHold) {
   EXPECT_FALSE(platform::IsDisplayable("bad\xc0\xafname"));  // overlong "/" is invalid
 }
 
+TEST(DecodeChar, StrictUtf8) {
+  const std::string text = "a\xE6\x96\x87\xFF\xC0\xAF\xED\xA0\x80";
+  EXPECT_EQ(platform::DecodeChar(text, 0).codePoint, 'a');
+  EXPECT_EQ(platform::DecodeChar(text, 1).codePoint, 0x6587);  // 文
+  EXPECT_EQ(platform::DecodeChar(text, 1).length, 3u);
+  EXPECT_EQ(platform::DecodeChar(text, 4).length, 0u);  // not a lead byte
+  EXPECT_EQ(platform::DecodeChar(text, 5).length, 0u);  // overlong "/"
+  EXPECT_EQ(platform::DecodeChar(text, 7).length, 0u);  // a surrogate
+  EXPECT_EQ(platform::ReplacementChar(), "\xEF\xBF\xBD");
+  EXPECT_EQ(platform::FromUtf8("\u251C\u2500"), "\u251C\u2500");
+}
+
 struct MaskCase {
   const char* mask;
   const char* name;

@@ -72,6 +72,24 @@ TEST(DisplayText, KeepsCodePageTextAndMarksTheRest) {
   EXPECT_EQ(platform::DisplayWidth(platform::DisplayText("\xD5\nab")), 4u);
 }
 
+TEST(FromUtf8, SourceTextInCodePage936) {
+  EXPECT_EQ(platform::FromUtf8("\u251C\u2500"), "\xA9\xC0\xA9\xA4");  // the glyphs ├ and ─
+  EXPECT_EQ(platform::FromUtf8("提取的文件名总数为："),
+            "\xCC\xE1\xC8\xA1\xB5\xC4\xCE\xC4\xBC\xFE\xC3\xFB\xD7\xDC\xCA\xFD\xCE\xAA\xA3\xBA");
+  EXPECT_EQ(platform::FromUtf8("plain"), "plain");
+  EXPECT_EQ(platform::FromUtf8("\u0E01"), "?");  // Thai ko kai: not in the code page
+}
+
+TEST(DecodeChar, CodePageCharacters) {
+  const string text = string("a") + kCheng + "\x80" + "\xD5";
+  EXPECT_EQ(platform::DecodeChar(text, 0).codePoint, 'a');
+  EXPECT_EQ(platform::DecodeChar(text, 1).length, 2u);
+  EXPECT_EQ(platform::DecodeChar(text, 1).codePoint, 0x8AA0);  // 誠
+  EXPECT_EQ(platform::DecodeChar(text, 3).codePoint, 0x20AC);  // code page 936 has the euro sign
+  EXPECT_EQ(platform::DecodeChar(text, 4).length, 0u);         // a lead byte with no trail
+  EXPECT_EQ(platform::ReplacementChar(), "?");
+}
+
 struct MaskCase {
   string mask;
   string name;

@@ -2,6 +2,7 @@
 // Text services: display width, display form of raw names, the Windows wildcard match.
 // Narrow text is UTF-8 on POSIX and in the system's ANSI code page on Windows.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,26 @@ std::size_t FindLastChar(std::string_view text, char c);
 /// "*.*" (and any mask ending in ".*") also matching names without a dot. A mask holding a
 /// separator ("/"; on Windows also "\\"), or an empty mask, matches nothing.
 bool MatchesMask(std::string_view mask, std::string_view name);
+
+/// Text written in the sources (UTF-8), such as a glyph or a label, in the narrow encoding:
+/// unchanged on POSIX; on Windows converted to the ANSI code page, where a character the code
+/// page lacks becomes "?".
+std::string FromUtf8(std::string_view utf8);
+
+/// One character of narrow text: its code point and its length in bytes; length 0 when the
+/// byte it starts at begins no character of the encoding (that byte alone is then the unit).
+struct DecodedChar {
+  std::int32_t codePoint = 0;
+  std::size_t length = 0;
+};
+
+/// The character at byte `i` of `text` (`i` below `text.size()`): strict UTF-8 on POSIX (no
+/// overlong forms, no surrogates, nothing above U+10FFFF); on Windows a character the ANSI code
+/// page defines, one byte or a lead and a trail byte.
+DecodedChar DecodeChar(std::string_view text, std::size_t i);
+
+/// What a text document writes for a byte that begins no character: U+FFFD in UTF-8; "?" in an
+/// ANSI code page, which has no U+FFFD.
+std::string_view ReplacementChar();
 
 }  // namespace platform

@@ -64,6 +64,17 @@ std::string DisplayText(std::string_view text) {
 
 std::string_view TextEncodingName() { return "UTF-8"; }
 
+std::string FromUtf8(std::string_view utf8) { return std::string(utf8); }
+
+DecodedChar DecodeChar(std::string_view text, std::size_t i) {
+  const std::size_t start = i;
+  const auto cp = NextCodePoint(text, i);
+  if (IsInvalid(cp)) return {};
+  return {cp, i - start};
+}
+
+std::string_view ReplacementChar() { return "\xEF\xBF\xBD"; }
+
 // In UTF-8 no byte of a multi-byte character is below 0x80, so a plain byte search is exact.
 std::size_t FindFirstChar(std::string_view text, char c) { return text.find(c); }
 std::size_t FindLastChar(std::string_view text, char c) { return text.rfind(c); }

@@ -72,6 +72,30 @@ std::string_view TextEncodingName() {
   return name;
 }
 
+std::string FromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size(), L'\0');
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), size);
+  if (units <= 0) return {};
+  const int bytes =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+DecodedChar DecodeChar(std::string_view text, std::size_t i) {
+  const std::size_t length = CharLength(text, i);
+  wchar_t wide[2];
+  const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data() + i,
+                                        static_cast<int>(length), wide, 2);
+  if (units != 1) return {};
+  return {static_cast<std::int32_t>(wide[0]), length};
+}
+
+std::string_view ReplacementChar() { return "?"; }
+
 std::size_t FindFirstChar(std::string_view text, char c) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = CharLength(text, i);
