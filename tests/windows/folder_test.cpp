@@ -69,6 +69,18 @@ TEST(Folder, EntersAndListsFoldersWhoseNamesEndInTrailByte5C) {
   EXPECT_EQ(Folder::Open(t.path(inner)).List().size(), 1u);
 }
 
+TEST(Folder, OpensADriveRoot) {
+  const auto root = Folder::Open("C:\\");
+  string windows;  // "windows" under Wine, "Windows" on Windows
+  for (const auto& e : root.List()) {
+    EXPECT_NE(e.name, ".");
+    EXPECT_NE(e.name, "..");
+    if (_stricmp(e.name.c_str(), "windows") == 0 && e.kind == EntryKind::Folder) windows = e.name;
+  }
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(root.OpenChild(windows, "C:\\" + windows).path(), "C:\\" + windows);
+}
+
 TEST(Folder, InfoGivesSizeAndReadOnlyMark) {
   TempTree t;
   t.file("f", "12345").sized("big", 5ull << 30).file("ro", "x");
