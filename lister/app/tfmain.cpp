@@ -174,7 +174,12 @@ void TFMain::SetTabOrder() {
                             eFileType,    cbSpace,  EditS,   EditG,          EditH,
                             editSpace,    Panel4,   Memo1,   cbSize,         DirectoryListBox1,
                             PageControl1, RichEdit1};
+  // Qt leaves widgets that take no focus out of the chain; the banner panel takes its place in
+  // it all the same, so that what it will hold is reached from there.
+  const Qt::FocusPolicy panelPolicy = Panel4->focusPolicy();
+  Panel4->setFocusPolicy(Qt::TabFocus);
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  Panel4->setFocusPolicy(panelPolicy);
 }
 
 void TFMain::Connect() {
