@@ -32,12 +32,20 @@ class IndentDelegate : public QStyledItemDelegate {
   }
 };
 
+// The style's folder pictures, drawn once: a theme icon would be looked up again on every
+// repaint, which is costly while a run repaints the window.
+QIcon FixedIcon(const QStyle* style, QStyle::StandardPixmap which) {
+  return QIcon(style->standardIcon(which).pixmap(14, 14));
+}
+
 }  // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
   setItemDelegate(new IndentDelegate(this));
   setUniformItemSizes(true);
   setIconSize(QSize(14, 14));
+  openIcon_ = FixedIcon(style(), QStyle::SP_DirOpenIcon);
+  closedIcon_ = FixedIcon(style(), QStyle::SP_DirClosedIcon);
   connect(this, &QListWidget::itemActivated, this, &DirectoryListBox::OpenItem);
 }
 
@@ -85,9 +93,8 @@ void DirectoryListBox::Refill() {
 
 void DirectoryListBox::AddItem(const std::string& path, const std::string& name, int level,
                                bool open) {
-  auto* item = new QListWidgetItem(
-      style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon),
-      QString::fromStdString(platform::DisplayText(name)), this);
+  auto* item = new QListWidgetItem(open ? openIcon_ : closedIcon_,
+                                   QString::fromStdString(platform::DisplayText(name)), this);
   item->setData(kPathRole, QByteArray::fromStdString(path));
   item->setData(kLevelRole, level);
 }

@@ -2,6 +2,7 @@
 // The folder list: the chosen folder's ancestors from its volume's root down, the folder
 // itself and its subfolders, with open and closed folder pictures. Opening an entry (double
 // click, or Enter) makes it the chosen folder. It never changes the process's current folder.
+#include <QIcon>
 #include <QListWidget>
 #include <map>
 #include <string>
@@ -30,6 +31,8 @@ class DirectoryListBox : public QListWidget {
   void AddItem(const std::string& path, const std::string& name, int level, bool open);
   void OpenItem(QListWidgetItem* item);
 
+  QIcon openIcon_;
+  QIcon closedIcon_;
   std::string directory_;
   std::string volumeRoot_;
   std::map<std::string, std::string> folderOfVolume_;

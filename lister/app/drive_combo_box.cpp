@@ -7,13 +7,18 @@
 
 namespace {
 
-QIcon DriveIcon(const QStyle* style, int type) {
+QStyle::StandardPixmap DrivePixmap(int type) {
   switch (type) {
-    case platform::kDriveRemovable: return style->standardIcon(QStyle::SP_DriveFDIcon);
-    case platform::kDriveRemote: return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case platform::kDriveOptical: return style->standardIcon(QStyle::SP_DriveCDIcon);
-    default: return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case platform::kDriveRemovable: return QStyle::SP_DriveFDIcon;
+    case platform::kDriveRemote: return QStyle::SP_DriveNetIcon;
+    case platform::kDriveOptical: return QStyle::SP_DriveCDIcon;
+    default: return QStyle::SP_DriveHDIcon;
   }
+}
+
+// Drawn once: a theme icon would be looked up again on every repaint.
+QIcon DriveIcon(const QStyle* style, int type) {
+  return QIcon(style->standardIcon(DrivePixmap(type)).pixmap(16, 16));
 }
 
 }  // namespace
