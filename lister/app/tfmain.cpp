@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,7 +303,11 @@ void TFMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TFMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  // Only a move to another control counts, not the window losing activation or a popup.
+  const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason()
+                                                        : Qt::OtherFocusReason;
+  if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason &&
+      reason != Qt::PopupFocusReason) {
     if (watched == EditS) EditSExit();
     if (watched == EditG) EditGExit();
     if (watched == EditH) EditHExit();

@@ -4,6 +4,7 @@
 #include "lister/core/prefix.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
+#include "lister/core/yield_throttle.h"
 
 namespace {
 
@@ -114,6 +115,16 @@ TEST(DocumentLines, FolderAndFileNodes) {
   lister::FileNodeLine(line, "/r/%.txt", "%.txt", "");
   EXPECT_EQ(line, "<Tree target=\"_blank\" URL=\"File:///r/%25.txt\" Text=\"%.txt \"/> ");
   EXPECT_EQ(lister::DocumentDeclarationLine(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+TEST(YieldThrottle, PumpsOnlyWhenItsIntervalHasPassed) {
+  int pumps = 0;
+  lister::YieldThrottle throttle(std::chrono::hours(1), [&] { ++pumps; });
+  for (int i = 0; i < 1000; ++i) throttle.Tick();
+  EXPECT_EQ(pumps, 0);
+  throttle.SetInterval(std::chrono::milliseconds(0));
+  for (int i = 0; i < 3; ++i) throttle.Tick();
+  EXPECT_EQ(pumps, 3);
 }
 
 }  // namespace
