@@ -4,11 +4,14 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QtTest>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "lister/app/web_preview.h"
 #include "lister/core/stylesheet.h"
+#include "platform/error.h"
+#include "platform/fault.h"
 #include "tests/lister/web_engine_support.h"
 #include "tests/lister/web_fixture.h"
 #include "tests/support/temp_tree.h"
@@ -130,10 +133,24 @@ class WebPreviewTest : public QObject {
     QCOMPARE(h.js(kToggles).toString(), QString("."));
   }
 
-  void brokenStylesheetShowsAnErrorNotTheOldPage() {
+  void failuresShowAnErrorNotTheOldPage() {
     Harness h;
     h.writeSample();
     QVERIFY(h.show());
+    {
+      platform::ScopedFault fault([](platform::Op op, std::string_view) {
+        return op == platform::Op::CreateFile ? EACCES : 0;
+      });
+      QVERIFY(h.show());
+    }
+    QCOMPARE(
+        h.js("document.body.textContent").toString(),
+        QString::fromStdString("Cannot show tree.xml: Cannot create file \"" +
+                               h.preview->PagePath() + "\". " + platform::SystemMessage(EACCES)));
+    QCOMPARE(h.js("document.querySelectorAll('.clsItem').length").toInt(), 0);
+
+    QVERIFY(h.show());
+    QCOMPARE(h.js("document.querySelectorAll('.clsItem').length").toInt(), 5);
     h.tree.file("tree.xsl", "<xsl:stylesheet");
     QVERIFY(h.show());
     QVERIFY(h.js("document.body.textContent").toString().startsWith("Cannot show tree.xml: "));
