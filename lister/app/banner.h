@@ -17,6 +17,7 @@ class Banner : public QObject {
   /// the build's banner address unless a test gives another.
   explicit Banner(QWidget* parent, QUrl address = DefaultAddress());
 
+  /// The build's banner address (the BANNER_URL setting).
   static QUrl DefaultAddress();
 
   QWebEngineView* WebBrowser1() const { return view_; }

@@ -2,9 +2,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <string>
-
 #include <QWebEngineView>
+#include <string>
 
 /// The "网页" tab's preview: the browser `WebBrowser2`, which shows tree.xml of the data folder
 /// rendered by the stylesheet that the document names.
