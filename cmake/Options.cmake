@@ -20,3 +20,18 @@ if(WIN32)
 else()
   set(PLATFORM_BACKEND posix)
 endif()
+
+# The banner panel: the page it shows, the word that page carries to prove it is the maker's,
+# and the four products its built-in notice names when the page cannot be shown.
+set(BANNER_URL "http://banner.quorva.example/ramivue.html" CACHE STRING "Maker's banner page")
+set(BANNER_MARKER "qvbanner" CACHE STRING "Marker word of the banner page: 8 lower-case letters")
+set(BANNER_PRODUCTS "Velloran;Dirlumen;Quillnet;Sorbelle" CACHE STRING
+    "Four product names the built-in banner notice lists")
+if(NOT BANNER_MARKER MATCHES "^[a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z]$")
+  message(FATAL_ERROR "BANNER_MARKER must be 8 lower-case ASCII letters, not '${BANNER_MARKER}'")
+endif()
+list(LENGTH BANNER_PRODUCTS banner_product_count)
+if(NOT banner_product_count EQUAL 4)
+  message(FATAL_ERROR "BANNER_PRODUCTS must hold four names separated by ';'")
+endif()
+list(JOIN BANNER_PRODUCTS " " BANNER_PRODUCT_LINE)

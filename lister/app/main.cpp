@@ -1,9 +1,37 @@
-#include <QApplication>
+#include <sys/resource.h>
 
+#include <QApplication>
+#include <string_view>
+#include <vector>
+
+#include "lister/app/app_icon.h"
 #include "lister/app/tfmain.h"
+#include "lister/core/caption.h"
+#include "lister/core/command_line.h"
+
+namespace {
+
+// Every level of a walk holds its folder open; let deep trees use all the descriptors the
+// system allows rather than the usual small default.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  RaiseOpenFileLimit();
+  // The command-line mode needs no display, so it is chosen before any Qt object exists.
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (lister::IsCommandLineMode(args)) return lister::CommandLineMain(args, 1, 2);
+
   QApplication app(argc, argv);
+  QApplication::setApplicationName(lister::kProgramName);
+  QApplication::setWindowIcon(MakeAppIcon());
   TFMain FMain;
   FMain.show();
   return app.exec();

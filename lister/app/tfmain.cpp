@@ -1,12 +1,317 @@
 #include "lister/app/tfmain.h"
 
-#include "lister/core/caption.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
-TFMain::TFMain(QWidget* parent) : QWidget(parent) {
+#include "lister/app/app_icon.h"
+#include "lister/app/directory_list_box.h"
+#include "lister/app/drive_combo_box.h"
+#include "lister/app/user_prompts.h"
+#include "lister/core/caption.h"
+#include "lister/core/document_file.h"
+#include "lister/core/messages.h"
+#include "lister/core/tree_run.h"
+#include "platform/error.h"
+#include "platform/file_writer.h"
+#include "platform/paths.h"
+#include "platform/volumes.h"
+
+namespace {
+
+constexpr int kToolHeight = 81;
+constexpr int kBannerWidth = 431;
+constexpr int kFolderListWidth = 185;
+
+const QString kDefaultVertical = "|";
+const QString kDefaultBranch = QString::fromUtf8("\u251C");
+const QString kDefaultHorizontal = QString::fromUtf8("\u2500");
+const QString kDefaultSpace = " ";
+
+template <typename W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height) {
+  widget->setObjectName(name);
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setFrameStyle(QFrame::Panel | shadow);
+  panel->setLineWidth(1);
+  return panel;
+}
+
+// A font family list: the first one installed is used.
+QFont AskFont(const QStringList& families, int pixelSize) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+void RestoreIfEmpty(QLineEdit* edit, const QString& text) {
+  if (edit->text().isEmpty()) edit->setText(text);
+}
+
+}  // namespace
+
+TFMain::TFMain(QWidget* parent)
+    : QWidget(parent),
+      ownPrompts_(std::make_unique<QtUserPrompts>()),
+      prompts_(ownPrompts_.get()),
+      pane_(nullptr),
+      throttle_(std::chrono::milliseconds(25), [this] { PumpEvents(); }) {
   setObjectName("FMain");
   setWindowTitle(QString::fromStdString(lister::WindowCaption()));
-  setGeometry(188, 79, 928, 612);
+  setWindowIcon(MakeAppIcon());
+  // 928 × 612 with the frame: the client area of a classic 4-pixel border and 19-pixel caption.
+  move(188, 79);
+  resize(920, 585);
+  setFont(AskFont({"MS Sans Serif", QApplication::font().family()}, 11));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  BuildToolArea();
+  BuildWorkArea();
+  pane_ = PaneSink(RichEdit1);
+  SetTabOrder();
+  Connect();
+  ShowStartFolder();
   FormCreate();
 }
 
-void TFMain::FormCreate() {}
+TFMain::~TFMain() = default;
+
+void TFMain::BuildToolArea() {
+  Panel1 = MakePanel(this, "Panel1", QFrame::Raised);
+  DriveComboBox1 = Place(new DriveComboBox(Panel1), "DriveComboBox1", 8, 9, 145, 19);
+  eFileType = Place(new QLineEdit("*.*", Panel1), "eFileType", 160, 8, 33, 21);
+  Button2 = Place(new QPushButton(QString::fromUtf8("开始"), Panel1), "Button2", 208, 6, 75, 25);
+  stop = Place(new QPushButton(QString::fromUtf8("停止"), Panel1), "stop", 300, 6, 75, 25);
+  Button1 = Place(new QPushButton(QString::fromUtf8("保存"), Panel1), "Button1", 392, 6, 75, 25);
+  Label1 = Place(new QLabel(QString::fromUtf8("分隔线"), Panel1), "Label1", 8, 51, 47, 13);
+  EditS = Place(new QLineEdit(kDefaultVertical, Panel1), "EditS", 62, 43, 17, 21);
+  EditG = Place(new QLineEdit(kDefaultBranch, Panel1), "EditG", 94, 43, 17, 21);
+  EditH = Place(new QLineEdit(kDefaultHorizontal, Panel1), "EditH", 128, 43, 17, 21);
+  editSpace = Place(new QLineEdit(kDefaultSpace, Panel1), "editSpace", 168, 43, 17, 21);
+  cbPath = Place(new QCheckBox(QString::fromUtf8("不显示文件"), Panel1), "cbPath", 208, 47, 97, 17);
+  cbSpace =
+      Place(new QCheckBox(QString::fromUtf8("目录线用空格"), Panel1), "cbSpace", 312, 47, 98, 17);
+  cbSize = Place(new QCheckBox(QString::fromUtf8("文件大小"), Panel1), "cbSize", 416, 47, 73, 17);
+  // Kept for the form's layout; the tree document is streamed to its file instead.
+  Memo1 = Place(new QPlainTextEdit(Panel1), "Memo1", 376, 72, 65, 22);
+  Memo1->hide();
+  Panel4 = MakePanel(Panel1, "Panel4", QFrame::Raised);
+  auto* bannerArea = new QVBoxLayout(Panel4);  // where WebBrowser1 goes
+  bannerArea->setContentsMargins(0, 0, 0, 0);
+  for (QLineEdit* edit : {EditS, EditG, EditH, editSpace}) edit->installEventFilter(this);
+}
+
+void TFMain::BuildWorkArea() {
+  Panel3 = MakePanel(this, "Panel3", QFrame::Plain);
+  Panel3->setFrameStyle(QFrame::NoFrame);
+  auto* work = new QVBoxLayout(Panel3);
+  work->setContentsMargins(0, 0, 0, 0);
+  Splitter1 = new QSplitter(Qt::Horizontal, Panel3);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setHandleWidth(3);
+  Splitter1->setChildrenCollapsible(false);
+  work->addWidget(Splitter1);
+
+  Panel2 = new QWidget(Splitter1);
+  Panel2->setObjectName("Panel2");
+  auto* folders = new QVBoxLayout(Panel2);
+  folders->setContentsMargins(0, 0, 0, 0);
+  DirectoryListBox1 = new DirectoryListBox(Panel2);
+  DirectoryListBox1->setObjectName("DirectoryListBox1");
+  folders->addWidget(DirectoryListBox1);
+
+  PageControl1 = new QTabWidget(Splitter1);
+  PageControl1->setObjectName("PageControl1");
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName("TabSheet1");
+  auto* text = new QVBoxLayout(TabSheet1);
+  text->setContentsMargins(0, 0, 0, 0);
+  RichEdit1 = new QPlainTextEdit(TabSheet1);
+  RichEdit1->setObjectName("RichEdit1");
+  RichEdit1->setFont(AskFont({QString::fromUtf8("宋体"), "Noto Sans Mono CJK SC"}, 12));
+  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  text->addWidget(RichEdit1);
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName("TabSheet2");
+  auto* preview = new QVBoxLayout(TabSheet2);  // where WebBrowser2 goes
+  preview->setContentsMargins(0, 0, 0, 0);
+  PageControl1->addTab(TabSheet1, QString::fromUtf8("文本"));
+  PageControl1->addTab(TabSheet2, QString::fromUtf8("网页"));
+  PageControl1->setCurrentIndex(0);
+
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({kFolderListWidth, width() - kFolderListWidth - Splitter1->handleWidth()});
+
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName("SaveDialog1");
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+void TFMain::SetTabOrder() {
+  QWidget* const order[] = {Button2,      stop,     Button1, DriveComboBox1, cbPath,
+                            eFileType,    cbSpace,  EditS,   EditG,          EditH,
+                            editSpace,    Panel4,   Memo1,   cbSize,         DirectoryListBox1,
+                            PageControl1, RichEdit1};
+  // Qt leaves widgets that take no focus out of the chain; the banner panel takes its place in
+  // it all the same, so that what it will hold is reached from there.
+  const Qt::FocusPolicy panelPolicy = Panel4->focusPolicy();
+  Panel4->setFocusPolicy(Qt::TabFocus);
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  Panel4->setFocusPolicy(panelPolicy);
+}
+
+void TFMain::Connect() {
+  connect(Button2, &QPushButton::clicked, this, &TFMain::Button2Click);
+  connect(stop, &QPushButton::clicked, this, &TFMain::stopClick);
+  connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
+  connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TFMain::DriveComboBox1Change);
+  connect(cbSpace, &QCheckBox::toggled, this, &TFMain::cbSpaceClick);
+  connect(cbSize, &QCheckBox::toggled, this, &TFMain::cbSpaceClick);
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (PageControl1->widget(index) == TabSheet2) TabSheet2Show();
+  });
+  connect(DirectoryListBox1, &DirectoryListBox::DirectoryChanged, this,
+          [this] { DriveComboBox1->ShowVolume(DirectoryListBox1->VolumeRoot()); });
+}
+
+void TFMain::ShowStartFolder() {
+  DriveComboBox1->SetVolumes(platform::ListVolumes());
+  std::string start = "/";
+  try {
+    start = platform::CurrentFolder();
+  } catch (const platform::SystemError&) {
+    // The folder the program was started in is gone: show the root instead.
+  }
+  DirectoryListBox1->SetDirectory(start);
+}
+
+void TFMain::SetPrompts(UserPrompts* prompts) { prompts_ = prompts ? prompts : ownPrompts_.get(); }
+
+void TFMain::SetYieldInterval(std::chrono::milliseconds interval) {
+  throttle_.SetInterval(interval);
+}
+
+void TFMain::FormCreate() {
+  VertLine = EditS->text();
+  // The banner and the stylesheet file are started from here once the window has them.
+}
+
+void TFMain::Button2Click() { Start(); }
+
+void TFMain::Start() {
+  cbSpaceClick();
+  Button2->setEnabled(false);
+  running_ = true;
+  RichEdit1->clear();
+  RichEdit1->document()->setUndoRedoEnabled(false);  // a run's lines are not edits to undo
+  const std::string root = DirectoryListBox1->Directory();
+  const lister::RunOutcome outcome = lister::RunTree(
+      root,
+      {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, lister::TreeDocumentPath()});
+  pane_.Flush();
+  RichEdit1->document()->setUndoRedoEnabled(true);
+  running_ = false;
+  if (!outcome.message.empty()) ShowMessage(outcome.message);
+  Button2->setEnabled(true);
+}
+
+void TFMain::PumpEvents() {
+  pane_.Flush();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TFMain::stopClick() { lister::Stop(StopRequested); }
+
+void TFMain::Button1Click() {
+  const QString name = prompts_->AskSaveFileName(*SaveDialog1);
+  if (name.isEmpty()) return;
+  pane_.Flush();  // the lines drawn so far, when saving during a run
+  const std::string path = QFile::encodeName(name).toStdString();
+  try {
+    platform::WriteWholeFile(path, PaneBytes(*RichEdit1), platform::FileWriter::Mode::Truncate);
+  } catch (const platform::SystemError& e) {
+    ShowMessage(lister::CannotCreateFileMessage(path, e.error()));
+  }
+}
+
+void TFMain::DriveComboBox1Change() { DirectoryListBox1->SetDrive(DriveComboBox1->Drive()); }
+
+void TFMain::cbSpaceClick() {
+  VertLine = QString::fromStdString(lister::VertLineFor(
+      cbSpace->isChecked(), EditS->text().toStdString(), editSpace->text().toStdString()));
+}
+
+void TFMain::EditSExit() { RestoreIfEmpty(EditS, kDefaultVertical); }
+void TFMain::EditGExit() { RestoreIfEmpty(EditG, kDefaultBranch); }
+void TFMain::EditHExit() { RestoreIfEmpty(EditH, kDefaultHorizontal); }
+void TFMain::editSpaceExit() { RestoreIfEmpty(editSpace, kDefaultSpace); }
+
+void TFMain::TabSheet2Show() {
+  // The preview of the last tree document is shown here once the window has a browser.
+}
+
+void TFMain::WebBrowser1DocumentComplete() {
+  // The banner's completion is handled here once the window has a browser.
+}
+
+void TFMain::ShowMessage(const std::string& text) {
+  prompts_->ShowMessage(this, QString::fromStdString(text));
+}
+
+std::string TFMain::VerticalGlyph() const { return VertLine.toStdString(); }
+std::string TFMain::SpaceGlyph() const { return editSpace->text().toStdString(); }
+std::string TFMain::BranchGlyph() const { return EditG->text().toStdString(); }
+std::string TFMain::HorizontalGlyph() const { return EditH->text().toStdString(); }
+std::string TFMain::FileMask() const { return eFileType->text().toStdString(); }
+bool TFMain::HideFiles() const { return cbPath->isChecked(); }
+bool TFMain::SpacesForFolderLines() const { return cbSpace->isChecked(); }
+bool TFMain::ShowSize() const { return cbSize->isChecked(); }
+
+void TFMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Panel1->setGeometry(0, 0, width(), kToolHeight);
+  Panel4->setGeometry(Panel1->width() - 1 - kBannerWidth, 1, kBannerWidth, kToolHeight - 2);
+  Panel3->setGeometry(0, kToolHeight, width(), height() - kToolHeight);
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+  if (running_) stopClick();  // the run unwinds, writes its document, and the program ends
+  QWidget::closeEvent(event);
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+  // Only a move to another control counts, not the window losing activation or a popup.
+  const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason()
+                                                        : Qt::OtherFocusReason;
+  if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason &&
+      reason != Qt::PopupFocusReason) {
+    if (watched == EditS) EditSExit();
+    if (watched == EditG) EditGExit();
+    if (watched == EditH) EditHExit();
+    if (watched == editSpace) editSpaceExit();
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,13 +1,116 @@
 #pragma once
+// Ramivue's main window: the tool area (drive, mask, Start, Stop, Save, the glyph edits and
+// the option boxes), the banner panel, the folder list and the "文本" / "网页" tabs.
 #include <QWidget>
+#include <chrono>
+#include <memory>
+#include <string>
 
-/// Ramivue's main window.
-class TFMain : public QWidget {
+#include "lister/app/pane_sink.h"
+#include "lister/core/run_options.h"
+#include "lister/core/yield_throttle.h"
+
+class DirectoryListBox;
+class DriveComboBox;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class UserPrompts;
+
+class TFMain : public QWidget, public lister::RunOptions {
   Q_OBJECT
 
  public:
   explicit TFMain(QWidget* parent = nullptr);
+  ~TFMain() override;
+
+  // The controls, under the form's names.
+  QFrame* Panel1;
+  DriveComboBox* DriveComboBox1;
+  QLineEdit* eFileType;
+  QPushButton* Button2;
+  QPushButton* stop;
+  QPushButton* Button1;
+  QLabel* Label1;
+  QLineEdit* EditS;
+  QLineEdit* EditG;
+  QLineEdit* EditH;
+  QLineEdit* editSpace;
+  QCheckBox* cbPath;
+  QCheckBox* cbSpace;
+  QCheckBox* cbSize;
+  QPlainTextEdit* Memo1;
+  QFrame* Panel4;
+  QFrame* Panel3;
+  QWidget* Panel2;
+  DirectoryListBox* DirectoryListBox1;
+  QSplitter* Splitter1;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  QPlainTextEdit* RichEdit1;
+  QWidget* TabSheet2;
+  QFileDialog* SaveDialog1;
+
+  /// The vertical glyph in effect: EditS's text, or editSpace's while cbSpace is checked.
+  QString VertLine;
+  /// Set by Stop, cleared by Start; the walk polls it.
+  int StopRequested = 0;
+
+  /// Replaces the message boxes and the save dialog (tests). The window does not own them.
+  void SetPrompts(UserPrompts* prompts);
+  /// How often, at most, a run lets the window handle its events (25 ms by default).
+  void SetYieldInterval(std::chrono::milliseconds interval);
+  /// True while a run is in progress.
+  bool Running() const { return running_; }
+
+  // lister::RunOptions, read by the run at the moment of use.
+  std::string VerticalGlyph() const override;
+  std::string SpaceGlyph() const override;
+  std::string BranchGlyph() const override;
+  std::string HorizontalGlyph() const override;
+  std::string FileMask() const override;
+  bool HideFiles() const override;
+  bool SpacesForFolderLines() const override;
+  bool ShowSize() const override;
+
+ public slots:
+  void FormCreate();
+  void Button2Click();
+  void stopClick();
+  void Button1Click();
+  void DriveComboBox1Change();
+  void cbSpaceClick();
+  void EditSExit();
+  void EditGExit();
+  void EditHExit();
+  void editSpaceExit();
+  void TabSheet2Show();
+  void WebBrowser1DocumentComplete();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormCreate();
+  void BuildToolArea();
+  void BuildWorkArea();
+  void SetTabOrder();
+  void Connect();
+  void ShowStartFolder();
+  void Start();
+  void PumpEvents();
+  void ShowMessage(const std::string& text);
+
+  std::unique_ptr<UserPrompts> ownPrompts_;
+  UserPrompts* prompts_;
+  PaneSink pane_;
+  lister::YieldThrottle throttle_;
+  bool running_ = false;
 };

@@ -1,19 +1,406 @@
+// The real window under Xvfb: its controls, a run driven by clicks, options changed during a
+// run, Stop, Save, and the messages of failed runs.
 #include <QtTest>
 
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <cerrno>
+#include <functional>
+
+#include "lister/app/directory_list_box.h"
+#include "lister/app/drive_combo_box.h"
+#include "lister/app/pane_sink.h"
 #include "lister/app/tfmain.h"
+#include "lister/app/user_prompts.h"
 #include "lister/core/caption.h"
+#include "lister/core/document_file.h"
+#include "platform/fault.h"
+#include "platform/paths.h"
+#include "platform/volumes.h"
+#include "tests/lister/run_support.h"
+#include "tests/lister/xml_check.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+class FakePrompts : public UserPrompts {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+  QString AskSaveFileName(QFileDialog&) override { return saveName; }
+  QStringList messages;
+  QString saveName;
+};
+
+QStringList Lines(const std::string& bytes) {
+  QStringList lines = QString::fromStdString(bytes).split("\r\n");
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace
 
 class WindowTest : public QObject {
   Q_OBJECT
 
+ private:
+  std::unique_ptr<TempTree> tree;
+  std::unique_ptr<TFMain> window;
+  FakePrompts prompts;
+  std::string root;
+
+  // Runs `action` at the yield point that follows the walk's entering folder `rel`.
+  std::unique_ptr<platform::ScopedFault> atEntering(const std::string& rel,
+                                                    std::function<void()> action) {
+    const std::string target = tree->path(rel);
+    auto fired = std::make_shared<bool>(false);
+    return std::make_unique<platform::ScopedFault>(
+        [this, target, fired, action](platform::Op op, std::string_view path) {
+          if (op == platform::Op::OpenFolder && path == target && !*fired) {
+            *fired = true;
+            QMetaObject::invokeMethod(window.get(), action, Qt::QueuedConnection);
+          }
+          return 0;
+        });
+  }
+
+  void start() { QTest::mouseClick(window->Button2, Qt::LeftButton); }
+  std::string pane() const { return PaneBytes(*window->RichEdit1); }
+  static std::string treeXml() { return ReadFile(lister::TreeDocumentPath()); }
+
  private slots:
-  void opensWithCaptionAndCloses() {
-    auto* window = new TFMain;
+  void init() {
+    qputenv("TMPDIR", "/tmp");
+    tree = std::make_unique<TempTree>();
+    tree->file("a.txt", "abc").file("sub/b.txt").file("sub/c.txt").file("sub/deep/d.txt");
+    tree->file("z/e.txt").file(".hidden/f.txt");
+    root = tree->root();
+    prompts = {};
+    window = std::make_unique<TFMain>();
+    window->SetPrompts(&prompts);
+    window->SetYieldInterval(std::chrono::milliseconds(0));
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->windowTitle(), QString::fromStdString(lister::WindowCaption()));
-    QVERIFY(window->close());
-    delete window;
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->DirectoryListBox1->SetDirectory(root);
+  }
+
+  void cleanup() {
+    window.reset();
+    tree.reset();
+  }
+
+  void controlsSitAtTheirPlacesWithTheirTexts() {
+    TFMain& w = *window;
+    QCOMPARE(w.windowTitle(), QString::fromStdString(lister::WindowCaption()));
+    QCOMPARE(w.size(), QSize(920, 585));
+    const struct {
+      QWidget* widget;
+      QRect place;
+    } places[] = {
+        {w.DriveComboBox1, {8, 9, 145, 19}}, {w.eFileType, {160, 8, 33, 21}},
+        {w.Button2, {208, 6, 75, 25}},       {w.stop, {300, 6, 75, 25}},
+        {w.Button1, {392, 6, 75, 25}},       {w.Label1, {8, 51, 47, 13}},
+        {w.EditS, {62, 43, 17, 21}},         {w.EditG, {94, 43, 17, 21}},
+        {w.EditH, {128, 43, 17, 21}},        {w.editSpace, {168, 43, 17, 21}},
+        {w.cbPath, {208, 47, 97, 17}},       {w.cbSpace, {312, 47, 98, 17}},
+        {w.cbSize, {416, 47, 73, 17}},       {w.Memo1, {376, 72, 65, 22}},
+        {w.Panel1, {0, 0, 920, 81}},         {w.Panel4, {488, 1, 431, 79}},
+        {w.Panel3, {0, 81, 920, 504}},
+    };
+    for (const auto& p : places) QCOMPARE(p.widget->geometry(), p.place);
+    QCOMPARE(w.Panel2->width(), 185);
+    QVERIFY(!w.Memo1->isVisible());
+    QCOMPARE(w.Button2->text(), QString("开始"));
+    QCOMPARE(w.stop->text(), QString("停止"));
+    QCOMPARE(w.Button1->text(), QString("保存"));
+    QCOMPARE(w.Label1->text(), QString("分隔线"));
+    QCOMPARE(w.cbPath->text(), QString("不显示文件"));
+    QCOMPARE(w.cbSpace->text(), QString("目录线用空格"));
+    QCOMPARE(w.cbSize->text(), QString("文件大小"));
+    QCOMPARE(w.eFileType->text(), QString("*.*"));
+    QCOMPARE(w.EditS->text(), QString("|"));
+    QCOMPARE(w.EditG->text(), QString("├"));
+    QCOMPARE(w.EditH->text(), QString("─"));
+    QCOMPARE(w.editSpace->text(), QString(" "));
+    QCOMPARE(w.VertLine, QString("|"));
+    QVERIFY(!w.cbPath->isChecked() && !w.cbSpace->isChecked() && !w.cbSize->isChecked());
+    QCOMPARE(w.PageControl1->count(), 2);
+    QCOMPARE(w.PageControl1->tabText(0), QString("文本"));
+    QCOMPARE(w.PageControl1->tabText(1), QString("网页"));
+    QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
+    QCOMPARE(w.font().families(), QStringList({"MS Sans Serif", QApplication::font().family()}));
+    QCOMPARE(w.font().pixelSize(), 11);
+    QCOMPARE(w.RichEdit1->font().families(), QStringList({"宋体", "Noto Sans Mono CJK SC"}));
+    QCOMPARE(w.RichEdit1->font().pixelSize(), 12);
+    QCOMPARE(QFontInfo(w.RichEdit1->font()).family(), QString("Noto Sans Mono CJK SC"));
+    QCOMPARE(w.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!w.RichEdit1->isReadOnly());
+    const auto sizes = w.windowIcon().availableSizes();
+    for (const int s : {16, 32, 48}) QVERIFY(sizes.contains(QSize(s, s)));
+    QCOMPARE(w.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(w.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(w.SaveDialog1->defaultSuffix(), QString());
+    QVERIFY(w.SaveDialog1->nameFilters().join("").isEmpty() ||
+            w.SaveDialog1->nameFilters() == QStringList({"All Files (*)"}));
+  }
+
+  void tabOrderFollowsTheForm() {
+    TFMain& w = *window;
+    const QList<QWidget*> order = {w.Button2,   w.stop,    w.Button1, w.DriveComboBox1, w.cbPath,
+                                   w.eFileType, w.cbSpace, w.EditS,   w.EditG,          w.EditH,
+                                   w.editSpace, w.Panel4,  w.Memo1,   w.cbSize};
+    QList<QWidget*> seen;
+    QWidget* next = w.Button2;
+    for (int i = 0; i < 500 && seen.size() < order.size(); ++i, next = next->nextInFocusChain()) {
+      if (order.contains(next) && !seen.contains(next)) seen << next;
+    }
+    QCOMPARE(seen, order);
+  }
+
+  void startsInTheFolderTheProgramWasStartedIn() {
+    TFMain fresh;
+    QCOMPARE(fresh.DirectoryListBox1->Directory(), platform::CurrentFolder());
+    QCOMPARE(fresh.DriveComboBox1->Drive(),
+             platform::VolumeOf(platform::CurrentFolder()).mountPoint);
+    QVERIFY(fresh.DriveComboBox1->currentText().endsWith(
+        QString::fromStdString("(" + fresh.DriveComboBox1->Drive() + ")")));
+  }
+
+  void startDrawsThePaneAndWritesTreeXml() {
+    bool disabledDuringRun = false, othersUsable = false;
+    const auto probe = atEntering("sub", [&] {
+      disabledDuringRun = !window->Button2->isEnabled();
+      othersUsable = window->stop->isEnabled() && window->Button1->isEnabled() &&
+                     window->cbSpace->isEnabled() && window->EditS->isEnabled();
+    });
+    start();
+    QVERIFY(disabledDuringRun);
+    QVERIFY(othersUsable);
+    QVERIFY(window->Button2->isEnabled());
+    TempTree out;
+    const auto expected =
+        testing_support::RunOn(root, lister::FixedRunOptions(), out.path("tree.xml"));
+    QCOMPARE(pane(), expected.text);
+    QCOMPARE(treeXml(), expected.document);
+    QVERIFY(testing_support::IsWellFormedXml(treeXml()));
+    QVERIFY(prompts.messages.isEmpty());
+  }
+
+  void boxesSelectWhatIsDrawn() {
+    QTest::mouseClick(window->cbPath, Qt::LeftButton);
+    QTest::mouseClick(window->cbSize, Qt::LeftButton);
+    start();
+    lister::OptionValues values;
+    values.hideFiles = true;
+    values.showSize = true;
+    QCOMPARE(pane(), testing_support::RunOn(root, lister::FixedRunOptions(values), "").text);
+    QTest::mouseClick(window->cbPath, Qt::LeftButton);
+    start();
+    QVERIFY(QString::fromStdString(pane()).contains("a.txt(3b)\r\n"));
+  }
+
+  void glyphAndBoxChangedDuringRunApplyToLaterLines() {
+    const auto change = atEntering("sub", [&] { window->EditH->setText("="); });
+    start();
+    QStringList lines = Lines(pane());
+    // b.txt's prefix was drawn before the change took effect; c.txt's after it.
+    QVERIFY(lines.filter("b.txt").value(0).endsWith("├────b.txt"));
+    QVERIFY(lines.filter("c.txt").value(0).endsWith("├====c.txt"));
+    QVERIFY(lines.filter("a.txt").value(0).endsWith("─a.txt"));
+
+    const auto spaces =
+        atEntering("sub", [&] { QTest::mouseClick(window->cbSpace, Qt::LeftButton); });
+    start();
+    lines = Lines(pane());
+    QCOMPARE(window->VertLine, QString(" "));
+    QCOMPARE(lines.filter("c.txt").value(0), QString(24, ' ') + "c.txt");
+    QCOMPARE(lines.filter("deep").value(0), QString(24, ' ') + "deep");
+    QCOMPARE(lines.filter("z").value(0), QString(20, ' ') + "z");
+    QVERIFY(lines.filter("sub").value(0).endsWith("|sub"));
+  }
+
+  void uncheckingSpacesRestoresTheVerticalGlyph() {
+    window->EditS->setText("!");
+    QTest::mouseClick(window->cbSpace, Qt::LeftButton);
+    QCOMPARE(window->VertLine, QString(" "));
+    const auto off = atEntering("sub", [&] { QTest::mouseClick(window->cbSpace, Qt::LeftButton); });
+    start();
+    const QStringList lines = Lines(pane());
+    QCOMPARE(window->VertLine, QString("!"));
+    QVERIFY(lines.filter("sub").value(0).endsWith(" sub"));
+    QVERIFY(lines.filter("deep").value(0).endsWith("!deep"));
+  }
+
+  void stopEndsTheRunWithACompleteDocument() {
+    const auto press =
+        atEntering("sub/deep", [&] { QTest::mouseClick(window->stop, Qt::LeftButton); });
+    start();
+    const QStringList lines = Lines(pane());
+    QVERIFY(lines.last().endsWith("d.txt"));
+    QVERIFY(lines.filter("e.txt").isEmpty());
+    const std::string xml = treeXml();
+    QVERIFY(testing_support::IsWellFormedXml(xml));
+    const std::string tail = "</Tree>\r\n</Tree>\r\n</Tree>\r\n</TreeView>\r\n";
+    QCOMPARE(xml.substr(xml.size() - tail.size()), tail);
+    QVERIFY(window->Button2->isEnabled());
+  }
+
+  void stopWhenIdleChangesNothing() {
+    QTest::mouseClick(window->stop, Qt::LeftButton);
+    QCOMPARE(pane(), std::string());
+    start();
+    QVERIFY(QString::fromStdString(pane()).contains("e.txt\r\n"));
+  }
+
+  void saveWritesThePaneAsCrLfText() {
+    start();
+    const std::string saved = tree->path("z/saved.txt");
+    tree->file("z/saved.txt", std::string(5000, 'x'));  // replaced without a question
+    prompts.saveName = QString::fromStdString(saved);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(ReadFile(saved), pane());
+    QVERIFY(pane().find("\r\n") != std::string::npos);
+
+    prompts.saveName.clear();  // cancelled: nothing happens
+    window->RichEdit1->setPlainText("edited");
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QVERIFY(ReadFile(saved) != "edited\r\n");
+
+    prompts.saveName = QString::fromStdString(tree->path("missing/saved.txt"));
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(prompts.messages, QStringList({QString::fromStdString(
+                                   "Cannot create file \"" + tree->path("missing/saved.txt") +
+                                   "\". No such file or directory")}));
+    QCOMPARE(window->RichEdit1->toPlainText(), QString("edited"));
+  }
+
+  void saveDuringRunWritesTheLinesDrawnSoFar() {
+    const std::string saved = tree->path("saved.txt");
+    prompts.saveName = QString::fromStdString(saved);
+    const auto save =
+        atEntering("sub/deep", [&] { QTest::mouseClick(window->Button1, Qt::LeftButton); });
+    start();
+    const std::string early = ReadFile(saved);
+    QVERIFY(early.size() > 0);
+    QCOMPARE(early.substr(early.size() - 6), std::string("deep\r\n"));
+    QCOMPARE(pane().substr(0, early.size()), early);
+    QVERIFY(pane().size() > early.size());
+  }
+
+  void folderThatCannotBeEnteredAbandonsTheRun() {
+    platform::WriteWholeFile(lister::TreeDocumentPath(), "earlier",
+                             platform::FileWriter::Mode::Replace);
+    const std::string target = tree->path("sub");
+    platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+      return op == platform::Op::OpenFolder && path == target ? EACCES : 0;
+    });
+    start();
+    QCOMPARE(prompts.messages, QStringList({"File access denied"}));
+    QVERIFY(Lines(pane()).last().endsWith("|sub"));
+    QCOMPARE(treeXml(), std::string("earlier"));
+    QVERIFY(window->Button2->isEnabled());
+  }
+
+  void treeXmlThatCannotBeWrittenIsReported() {
+    platform::ScopedFault fault([](platform::Op op, std::string_view) {
+      return op == platform::Op::CreateFile ? EACCES : 0;
+    });
+    start();
+    QCOMPARE(prompts.messages,
+             QStringList({QString::fromStdString(
+                 "Cannot create file \"" + lister::TreeDocumentPath() + "\". Permission denied")}));
+    QVERIFY(QString::fromStdString(pane()).contains("e.txt"));
+    QVERIFY(window->Button2->isEnabled());
+  }
+
+  void emptiedGlyphEditIsRestoredOnFocusLoss() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+      QLineEdit* edit;
+      QString original;
+    } edits[] = {
+        {window->EditS, "|"}, {window->EditG, "├"}, {window->EditH, "─"}, {window->editSpace, " "}};
+    for (const auto& e : edits) {
+      e.edit->setFocus();
+      QTRY_VERIFY(e.edit->hasFocus());
+      e.edit->clear();
+      window->eFileType->setFocus();
+      QTRY_COMPARE(e.edit->text(), e.original);
+    }
+    window->EditH->setFocus();
+    QTRY_VERIFY(window->EditH->hasFocus());
+    window->EditH->setText("=-");  // longer texts stay as they are
+    window->eFileType->setFocus();
+    QTRY_VERIFY(window->eFileType->hasFocus());
+    QCOMPARE(window->EditH->text(), QString("=-"));
+  }
+
+  void folderListAndDrivesDuringARun() {
+    DirectoryListBox* list = window->DirectoryListBox1;
+    QList<QString> names;
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    QCOMPARE(names.mid(names.size() - 3),
+             QList<QString>(
+                 {"fixture-" + QString::fromStdString(root.substr(root.size() - 6)), "sub", "z"}));
+    const QString volume = QString::fromStdString(platform::VolumeOf(root).mountPoint);
+    QVERIFY(window->DriveComboBox1->currentText().endsWith("(" + volume + ")"));
+
+    // Opening a folder and choosing a drive during a run take effect at the next Start only.
+    const std::string cwd = platform::CurrentFolder();
+    const auto choose = atEntering("sub", [&] {
+      QListWidgetItem* sub = list->findItems("sub", Qt::MatchExactly).value(0);
+      const QPoint at = list->visualItemRect(sub).center();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    });
+    start();
+    QCOMPARE(pane(), testing_support::RunOn(root, lister::FixedRunOptions(), "").text);
+    QCOMPARE(platform::CurrentFolder(), cwd);
+    QTRY_COMPARE(list->Directory(), tree->path("sub"));
+    start();
+    QCOMPARE(Lines(pane()).first(), QString::fromStdString(tree->path("sub")));
+
+    // Another drive and back: the folder list returns to the folder it showed there.
+    const int here = window->DriveComboBox1->currentIndex();
+    const int other = here == 0 ? window->DriveComboBox1->count() - 1 : 0;
+    if (other != here) {
+      window->DriveComboBox1->setCurrentIndex(other);
+      QCOMPARE(list->VolumeRoot(), window->DriveComboBox1->Drive());
+      window->DriveComboBox1->setCurrentIndex(here);
+      QCOMPARE(list->Directory(), tree->path("sub"));
+    }
+  }
+
+  void realMessageBoxIsTitledWithTheProgramName() {
+    QtUserPrompts real;
+    window->SetPrompts(&real);
+    QString title, text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+      }
+    });
+    closer.start(20);
+    const std::string target = tree->path("sub");
+    platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+      return op == platform::Op::OpenFolder && path == target ? ENOENT : 0;
+    });
+    start();
+    QCOMPARE(title, QString("Ramivue"));
+    QCOMPARE(text, QString("File not found"));
   }
 };
 

@@ -1,0 +1,177 @@
+#include "lister/core/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "lister/core/messages.h"
+#include "lister/core/text_output.h"
+#include "lister/core/tree_run.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+
+namespace lister {
+namespace {
+
+struct OptionRow {
+  std::string_view name;
+  std::string_view valueName;  // empty: a switch without a value
+  std::string_view help;
+  void (*apply)(CommandLine& command, std::string_view value);
+};
+
+// To add an output: a field of CommandLine, a row here, and its step in RunCommandLine.
+constexpr OptionRow kOptions[] = {
+    {"--print", "ROOT", "walk folder ROOT (required)",
+     [](CommandLine& c, std::string_view v) { c.root = v; }},
+    {"--mask", "M", "list only files matching the wildcard M (default *.*)",
+     [](CommandLine& c, std::string_view v) { c.options.mask = v; }},
+    {"--hide-files", "", "no file lines (\"不显示文件\")",
+     [](CommandLine& c, std::string_view) { c.options.hideFiles = true; }},
+    {"--spaces", "", "spaces for folder lines (\"目录线用空格\")",
+     [](CommandLine& c, std::string_view) { c.options.spacesForFolderLines = true; }},
+    {"--size", "", "show file sizes (\"文件大小\")",
+     [](CommandLine& c, std::string_view) { c.options.showSize = true; }},
+    {"--vertical", "G", "vertical glyph (default |)",
+     [](CommandLine& c, std::string_view v) { c.options.vertical = v; }},
+    {"--branch", "G", "branch glyph (default \u251C)",
+     [](CommandLine& c, std::string_view v) { c.options.branch = v; }},
+    {"--horizontal", "G", "horizontal glyph (default \u2500)",
+     [](CommandLine& c, std::string_view v) { c.options.horizontal = v; }},
+    {"--space", "G", "space glyph (default one space)",
+     [](CommandLine& c, std::string_view v) { c.options.space = v; }},
+    {"--output", "FILE", "write the text tree to FILE instead of standard output",
+     [](CommandLine& c, std::string_view v) { c.output = std::string(v); }},
+    {"--xml", "FILE", "also write the tree document to FILE",
+     [](CommandLine& c, std::string_view v) { c.xml = std::string(v); }},
+    {"--help", "", "show this text", [](CommandLine& c, std::string_view) { c.help = true; }},
+};
+
+// The row named by `arg` ("--name" or "--name=value"); `inlineValue` receives the value.
+const OptionRow* FindRow(std::string_view arg, std::optional<std::string_view>& inlineValue) {
+  const std::size_t eq = arg.find('=');
+  const std::string_view name = arg.substr(0, eq);
+  inlineValue.reset();
+  if (eq != std::string_view::npos) inlineValue = arg.substr(eq + 1);
+  for (const auto& row : kOptions) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+void WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool IsCommandLineMode(const std::vector<std::string_view>& args) {
+  std::optional<std::string_view> value;
+  for (const auto arg : args) {
+    if (FindRow(arg, value)) return true;
+  }
+  return false;
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
+                                            std::string& problem) {
+  CommandLine command;
+  bool haveRoot = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string_view> value;
+    const OptionRow* row = FindRow(args[i], value);
+    if (!row) {
+      problem = "unknown argument: " + std::string(args[i]);
+      return std::nullopt;
+    }
+    if (row->valueName.empty() && value) {
+      problem = std::string(row->name) + " takes no value";
+      return std::nullopt;
+    }
+    if (!row->valueName.empty() && !value) {
+      if (i + 1 == args.size()) {
+        problem = std::string(row->name) + " needs " + std::string(row->valueName);
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    row->apply(command, value.value_or(""));
+    haveRoot = haveRoot || row->name == "--print";
+  }
+  if (!command.help && (!haveRoot || command.root.empty())) {
+    problem = "--print ROOT is required";
+    return std::nullopt;
+  }
+  return command;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: ramivue --print ROOT [options]\n"
+      "Draws the folder tree of ROOT as the window does and writes it to standard output,\n"
+      "every line ending in CR LF. Without these options the window opens.\n\nOptions:\n";
+  for (const auto& row : kOptions) {
+    std::string left = "  " + std::string(row.name);
+    if (!row.valueName.empty()) left += " " + std::string(row.valueName);
+    left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
+    text += left + std::string(row.help) + "\n";
+  }
+  text +=
+      "\nExit status: 0 done; 1 the run was abandoned or an output could not be written\n"
+      "(the message is on standard error); 2 bad arguments.\n";
+  return text;
+}
+
+int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
+  std::unique_ptr<TextOutput> text;
+  try {
+    text = command.output ? std::make_unique<TextOutput>(*command.output)
+                          : std::make_unique<TextOutput>(outFd, "standard output");
+  } catch (const platform::SystemError& e) {
+    errors += CannotCreateFileMessage(e.path(), e.error()) + "\n";
+    return 1;
+  }
+  const FixedRunOptions options(command.options);
+  int stopRequested = 0;
+  std::string root;
+  try {
+    root = platform::Absolute(command.root);
+  } catch (const platform::SystemError& e) {
+    errors += platform::RunErrorText(e.error()) + "\n";
+    return 1;
+  }
+  const RunOutcome outcome = RunTree(root, {options, *text, [] {}, stopRequested, command.xml});
+  int status = outcome.status == RunOutcome::Status::Done ? 0 : 1;
+  const std::string textFailure = text->Finish();
+  if (!textFailure.empty()) {
+    errors += textFailure + "\n";
+    status = 1;
+  }
+  if (!outcome.message.empty()) errors += outcome.message + "\n";
+  return status;
+}
+
+int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int errFd) {
+  std::string problem;
+  const auto command = ParseCommandLine(args, problem);
+  if (!command) {
+    WriteAll(errFd, "ramivue: " + problem + "\n" + UsageText());
+    return 2;
+  }
+  if (command->help) {
+    WriteAll(outFd, UsageText());
+    return 0;
+  }
+  std::string errors;
+  const int status = RunCommandLine(*command, outFd, errors);
+  WriteAll(errFd, errors);
+  return status;
+}
+
+}  // namespace lister

@@ -1,0 +1,41 @@
+#pragma once
+// The command-line mode of the tree lister: the window's run without a window. Options are a
+// table, so another output is one row plus one step after the run.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/core/run_options.h"
+
+namespace lister {
+
+struct CommandLine {
+  bool help = false;
+  std::string root;                   // as given; made absolute when run
+  OptionValues options;               // the glyph edits, the mask and the three boxes
+  std::optional<std::string> output;  // the text tree's file; none: standard output
+  std::optional<std::string> xml;     // the tree document's file; none: no document
+};
+
+/// True when `args` (without the program name) ask for the command-line mode: one of them is
+/// an option of the table (for example "--print" or "--help").
+bool IsCommandLineMode(const std::vector<std::string_view>& args);
+
+/// Parses `args` (without the program name). On a bad argument returns nothing and sets
+/// `problem` to a one-line description.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
+                                            std::string& problem);
+
+/// The usage text shown by --help and after a bad argument.
+std::string UsageText();
+
+/// Runs `command`: the text tree to `outFd` (or --output), the document to --xml. Failure
+/// messages go to `errors`, one per line. Returns the exit status: 0 done, 1 a failure that
+/// ended the run or lost an output.
+int RunCommandLine(const CommandLine& command, int outFd, std::string& errors);
+
+/// The whole mode for `args`: parse, help, run. Returns the exit status (2 for bad arguments).
+int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int errFd);
+
+}  // namespace lister

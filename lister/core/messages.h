@@ -1,0 +1,10 @@
+#pragma once
+// Message texts shared by the window and the command line.
+#include <string>
+
+namespace lister {
+
+/// "Cannot create file \"PATH\". REASON" with the system's sentence for errno `err`.
+std::string CannotCreateFileMessage(const std::string& path, int err);
+
+}  // namespace lister

@@ -1,0 +1,41 @@
+#include "lister/core/prefix.h"
+
+#include "platform/text.h"
+
+namespace lister {
+namespace {
+
+void Repeat(std::string& out, const std::string& piece, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out += piece;
+}
+
+}  // namespace
+
+std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& glyphs) {
+  if (path.empty()) return {};
+  const std::size_t last = path.rfind('/');
+  const std::string_view head = last == std::string_view::npos ? "" : path.substr(0, last + 1);
+  const std::string_view tail = last == std::string_view::npos ? path : path.substr(last + 1);
+  std::string out;
+  out.reserve(path.size() * 2 + 16);
+  // Every name left of the last separator is drawn as space pieces, every separator as a
+  // vertical piece; a "/" byte is never part of a multi-byte character, so splitting is exact.
+  for (std::size_t start = 0; start < head.size();) {
+    const std::size_t sep = head.find('/', start);
+    Repeat(out, glyphs.space, platform::DisplayWidth(head.substr(start, sep - start)));
+    out += glyphs.vertical;
+    start = sep + 1;
+  }
+  const std::size_t tailWidth = platform::DisplayWidth(tail);
+  Repeat(out, glyphs.space, tailWidth);
+  if (mode == PrefixMode::Bare) {
+    out += glyphs.vertical;
+    return out;
+  }
+  out += glyphs.space;
+  out += glyphs.branch;
+  Repeat(out, glyphs.horizontal, tailWidth + 1);
+  return out;
+}
+
+}  // namespace lister

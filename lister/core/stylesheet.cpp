@@ -1,0 +1,28 @@
+#include "lister/core/stylesheet.h"
+
+#include <cstddef>
+
+#include "platform/file_writer.h"
+#include "platform/paths.h"
+
+namespace lister {
+namespace detail {
+// Generated from tree.xsl by embed_text.cmake.
+extern const unsigned char kTreeXsl[];
+extern const std::size_t kTreeXslSize;
+}  // namespace detail
+
+std::string_view CarriedStylesheet() {
+  return {reinterpret_cast<const char*>(detail::kTreeXsl), detail::kTreeXslSize};
+}
+
+bool EnsureStylesheet(const std::string& folder) {
+  const std::string path = platform::Join(folder, kStylesheetName);
+  if (platform::Exists(path)) return false;
+  // Written beside and renamed into place, so a failure never leaves a truncated stylesheet
+  // that a later start would take for an edited one.
+  platform::WriteWholeFile(path, CarriedStylesheet(), platform::FileWriter::Mode::Replace);
+  return true;
+}
+
+}  // namespace lister

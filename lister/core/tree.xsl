@@ -1,0 +1,152 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Ramivue: renders tree.xml as a collapsible HTML tree. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="html" encoding="UTF-8" indent="no"/>
+
+<xsl:template match="/">
+<html>
+<head>
+<script type="text/javascript"><![CDATA[<!--
+var CurrentNode = null;
+var iconLeaf = "<span class=\"clsLeaf\">.<\/span>";
+var iconExpand = "<span class=\"clsExpand\">-<\/span>";
+var iconCollapse = "<span class=\"clsCollapse\">+<\/span>";
+
+function Expand(obj) {
+  if (!obj || obj.tagName != "SPAN" || obj.className != "clsSpace") return false;
+  var item = obj.parentElement;
+  var sub = null;
+  for (var i = 0; item && i < item.children.length; i++) {
+    if (item.children[i].tagName == "DIV") { sub = item.children[i]; break; }
+  }
+  if (!sub) return false;
+  if (String(item.getAttribute("Expanded")).toLowerCase() == "true") {
+    obj.innerHTML = iconCollapse;
+    item.setAttribute("Expanded", "false");
+    sub.className = "hide";
+  } else {
+    obj.innerHTML = iconExpand;
+    item.setAttribute("Expanded", "true");
+    sub.className = "shown";
+  }
+  return true;
+}
+
+function MouseOver(obj) {
+  obj.className = "clsMouseOver";
+}
+
+function MouseOut(obj) {
+  obj.className = obj.Checked ? "clsCurrentHasFocus" : "clsLabel";
+}
+
+function MouseDown(obj) {
+  obj.className = "clsMouseDown";
+}
+
+function MouseUp(obj) {
+  MouseOut(obj);
+}
+
+function Click(obj) {
+  if (!obj.Checked) {
+    if (CurrentNode && CurrentNode != obj) {
+      CurrentNode.Checked = false;
+      MouseOut(CurrentNode);
+    }
+    obj.Checked = true;
+    CurrentNode = obj;
+  } else {
+    obj.Checked = false;
+    CurrentNode = null;
+  }
+  MouseOut(obj);
+}
+//-->]]></script>
+<style type="text/css"><![CDATA[
+BODY { cursor: default; font-size: 9pt; background-color: #F1F1F1 }
+span { padding: 2px 3px; position: relative; display: inline; top: -2px; height: 17px; border: solid 1px #f1f1f1 }
+span.clsLabel { }
+SPAN.clsSpace { font-family: verdana; position: relative; padding: 3px 2px; top: 0px; width: 17px; margin: 0px; cursor: pointer; cursor: hand; overflow: hidden }
+span.clsSpace span { position: relative; width: 11px; height: 11px; border: solid 1px black; background-color: #ffffff }
+SPAN.clsCollapse { line-height: 6px; font-size: 9px; overflow: hidden; padding: 1px }
+SPAN.clsExpand { padding-left: 1px; overflow: hidden; line-height: 3px; font-size: 13px; padding-top: 3px }
+SPAN.clsLeaf { overflow: visible; font-size: 9px; line-height: 3px; padding: 1px 0px 0px 3px }
+SPAN.clsMouseOver { background-color: #CCCCCC; border: 1px solid #999999 }
+SPAN.clsMouseDown { background-color: #999999; border: 1px solid #999999 }
+SPAN.clsCurrentHasFocus { background-color: #FFFFFF; border: 1px solid #999999 }
+SPAN.clsCurrentNoFocus { background-color: #F1F1F1; border: 1px solid #999999 }
+A { color: black; text-decoration: none }
+span.clsUnavailable { height: 0px; padding: 0px; top: 0px; border: none; color: #888888 }
+.hide { display: none }
+.shown { display: block; margin-left: 15px }
+.deeptree IMG { position: relative; cursor: pointer; cursor: hand; top: -2px; margin: 0px; padding: 0px }
+.treelabel { font-family: verdana; font-size: 70.5%; color: white }
+]]></style>
+<title></title>
+</head>
+<body>
+<xsl:apply-templates select="TreeView/Tree"/>
+</body>
+</html>
+</xsl:template>
+
+<!-- One node. "Has children" means child elements: folder lines carry whitespace text, so an
+     empty folder still has text children and must come out as a leaf. -->
+<xsl:template match="Tree">
+<div class="clsItem" type="parent">
+<xsl:if test="*"><xsl:call-template name="expanded-attribute"/></xsl:if>
+<span class="clsSpace">
+<xsl:choose>
+<xsl:when test="*">
+<xsl:attribute name="onclick">Expand(this)</xsl:attribute>
+<xsl:choose>
+<xsl:when test="@Expanded = 'true'"><span class="clsExpand">-</span></xsl:when>
+<xsl:otherwise><span class="clsCollapse">+</span></xsl:otherwise>
+</xsl:choose>
+</xsl:when>
+<xsl:otherwise><span class="clsLeaf">.</span></xsl:otherwise>
+</xsl:choose>
+</span>
+<span class="clsLabel" onmouseover="MouseOver(this)" onclick="Click(this)" onmouseout="MouseOut(this)" onmousedown="MouseDown(this)" onmouseup="MouseUp(this)" title="{@Text}">
+<xsl:choose>
+<xsl:when test="@URL">
+<a href="{@URL}">
+<xsl:attribute name="target">
+<xsl:choose>
+<xsl:when test="@Target"><xsl:value-of select="@Target"/></xsl:when>
+<xsl:otherwise>_blank</xsl:otherwise>
+</xsl:choose>
+</xsl:attribute>
+<xsl:value-of select="@Text"/>
+</a>
+</xsl:when>
+<xsl:otherwise><xsl:value-of select="@Text"/></xsl:otherwise>
+</xsl:choose>
+</span>
+<xsl:if test="*">
+<div>
+<xsl:attribute name="class">
+<xsl:choose>
+<xsl:when test="@Expanded = 'true'">shown</xsl:when>
+<xsl:otherwise>hide</xsl:otherwise>
+</xsl:choose>
+</xsl:attribute>
+<xsl:call-template name="expanded-attribute"/>
+<xsl:apply-templates select="Tree"/>
+</div>
+</xsl:if>
+</div>
+</xsl:template>
+
+<!-- The Expanded attribute of a folder's divs: the node's own value, "false" when it has none. -->
+<xsl:template name="expanded-attribute">
+<xsl:attribute name="Expanded">
+<xsl:choose>
+<xsl:when test="@Expanded"><xsl:value-of select="@Expanded"/></xsl:when>
+<xsl:otherwise>false</xsl:otherwise>
+</xsl:choose>
+</xsl:attribute>
+</xsl:template>
+
+</xsl:stylesheet>

@@ -1,0 +1,37 @@
+#pragma once
+// The lines of the tree document (tree.xml) and the encoders that keep it well formed.
+#include <string>
+#include <string_view>
+
+namespace lister {
+
+/// Appends `text` as the value of a double-quoted XML attribute: "&", "<", ">" and a double
+/// quote as entities; tab, line feed and carriage return as "&#9;", "&#10;", "&#13;" (so they
+/// survive attribute normalisation); other characters below 0x20, the non-characters U+FFFE
+/// and U+FFFF, and every byte that is not valid UTF-8 as U+FFFD. All else is kept.
+void AppendAttribute(std::string& out, std::string_view text);
+
+/// The link of a file: "File://" + `path`, with exactly the bytes of "%", "#", "?", of control
+/// characters (below 0x20, 0x7F, U+0080 to U+009F), of U+FFFE and U+FFFF, and of invalid
+/// sequences percent-encoded in upper-case hex; every other character kept as the path has it.
+/// Not yet escaped as an attribute.
+std::string FileUrl(std::string_view path);
+
+/// The three head lines, the declaration naming the encoding the document is written in.
+std::string_view DocumentDeclarationLine();
+inline constexpr std::string_view kStylesheetLine =
+    "<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>";
+inline constexpr std::string_view kDocumentOpenLine = "<TreeView>";
+inline constexpr std::string_view kDocumentCloseLine = "</TreeView>";
+inline constexpr std::string_view kFolderCloseLine = "</Tree>";
+
+/// Sets `out` to the opening line of the node of folder `path` (its full path):
+/// <Tree Text="PATH " Expanded="true">  with one space after ">".
+void FolderOpenLine(std::string& out, std::string_view path);
+
+/// Sets `out` to the leaf node of the file at `filePath` named `name` with `sizeText` (may be
+/// empty): <Tree target="_blank" URL="File://PATH" Text="NAME SIZE "/>  with a space after it.
+void FileNodeLine(std::string& out, std::string_view filePath, std::string_view name,
+                  std::string_view sizeText);
+
+}  // namespace lister

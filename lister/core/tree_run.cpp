@@ -1,0 +1,38 @@
+#include "lister/core/tree_run.h"
+
+#include "lister/core/document_file.h"
+#include "lister/core/tree_document.h"
+#include "lister/core/tree_walk.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace lister {
+
+void Stop(int& stopRequested) { stopRequested = -1; }
+
+RunOutcome RunTree(const std::string& root, const RunSetup& setup) {
+  setup.stopRequested = 0;
+  std::optional<DocumentFile> document;
+  if (setup.documentPath) {
+    document.emplace(*setup.documentPath);
+    document->Line(DocumentDeclarationLine());
+    document->Line(kStylesheetLine);
+    document->Line(kDocumentOpenLine);
+  }
+  setup.text.Line(platform::DisplayText(root));
+  TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
+                 setup.stopRequested});
+  try {
+    walk.WalkDir(root);
+  } catch (const platform::SystemError& e) {
+    // Destroying the document removes its twin, so the earlier file stays whole.
+    return {RunOutcome::Status::Abandoned, platform::RunErrorText(e.error())};
+  }
+  if (!document) return {};
+  document->Line(kDocumentCloseLine);
+  std::string failure = document->Commit();
+  if (failure.empty()) return {};
+  return {RunOutcome::Status::DocumentFailed, std::move(failure)};
+}
+
+}  // namespace lister

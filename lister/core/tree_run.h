@@ -1,0 +1,44 @@
+#pragma once
+// One run of the tree lister, without the window's own steps (clearing its pane, refreshing
+// VertLine, disabling Start): the stop flag, the document head, the root line, the walk, the
+// document's end and its file.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "lister/core/line_sink.h"
+#include "lister/core/run_options.h"
+
+namespace lister {
+
+struct RunSetup {
+  const RunOptions& options;
+  LineSink& text;
+  std::function<void()> yield;
+  int& stopRequested;
+  /// Where the tree document goes; none: no document is made.
+  std::optional<std::string> documentPath;
+};
+
+struct RunOutcome {
+  enum class Status {
+    Done,            // walked (to the end or until stopped) and the document, if any, written
+    Abandoned,       // a folder could not be entered: the document was not written
+    DocumentFailed,  // walked, but the document could not be written
+  };
+  Status status = Status::Done;
+  std::string message;  // the message-box text, for the failures
+};
+
+/// Asks a running walk to end: sets the flag to -1. Harmless when no run is active; the flag
+/// stays set until the next run clears it.
+void Stop(int& stopRequested);
+
+/// Clears the stop flag, starts the document (head lines), delivers `root` as the first text
+/// line, walks it, closes the document and puts it in place. A stopped run still closes every
+/// node and is written. When a folder cannot be entered the run is abandoned at once: no
+/// further line, no document (an earlier file stays as it was), and the message is the run
+/// error text of the failure ("File access denied", ...).
+RunOutcome RunTree(const std::string& root, const RunSetup& setup);
+
+}  // namespace lister

@@ -1,0 +1,65 @@
+#pragma once
+// The depth-first walk of one run: text lines and document nodes for every folder and file.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lister/core/line_sink.h"
+#include "lister/core/prefix.h"
+#include "lister/core/run_options.h"
+#include "platform/folder.h"
+
+namespace lister {
+
+/// What a walk talks to. `document` may be null (no document is kept). `yield` runs at the
+/// points where pending user-interface events may run. The walk polls `stopRequested`.
+struct WalkHooks {
+  const RunOptions& options;
+  LineSink& text;
+  LineSink* document;
+  std::function<void()> yield;
+  const int& stopRequested;
+};
+
+class TreeWalk {
+ public:
+  explicit TreeWalk(const WalkHooks& hooks) : hooks_(hooks) {}
+
+  /// Walks folder `path` and everything below it, depth first. Each folder is read once;
+  /// its files (matching the mask, hidden ones too) come first, then each subfolder that is
+  /// not hidden: its line, then its walk. A link to a folder gets a line and an empty node
+  /// and is never entered. A folder that cannot be read yields nothing, silently. Every node
+  /// opened is closed, also when stopped. Throws platform::SystemError when a folder cannot
+  /// be entered; the lines already delivered stay delivered.
+  void WalkDir(const std::string& path);
+
+ private:
+  // A prefix drawn for one folder, kept while the glyphs it was drawn with stay in effect.
+  struct PrefixCache {
+    Glyphs glyphs;
+    std::string text;
+    bool valid = false;
+  };
+  struct Frame {
+    platform::Folder folder;
+    std::vector<platform::Entry> subfolders;
+    std::size_t next = 0;
+    PrefixCache bare;
+    PrefixCache branch;
+  };
+
+  void Enter(platform::Folder folder);
+  void ListFiles(Frame& frame, const std::vector<platform::Entry>& files);
+  void WalkLink(const std::string& path);
+  const std::string& Prefix(Frame& frame, PrefixMode mode);
+  void Document(std::string_view line);
+  bool Stopping() const { return hooks_.stopRequested != 0; }
+
+  WalkHooks hooks_;
+  std::vector<Frame> frames_;
+  std::string line_;      // scratch for text lines
+  std::string node_;      // scratch for document lines
+  std::string filePath_;  // scratch for file paths
+};
+
+}  // namespace lister

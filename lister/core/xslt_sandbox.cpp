@@ -1,0 +1,170 @@
+#include "lister/core/xslt_sandbox.h"
+
+#include <libxml/parser.h>
+#include <libxml/uri.h>
+#include <libxml/xmlerror.h>
+#include <libxslt/xsltutils.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "platform/paths.h"
+
+namespace lister {
+namespace {
+
+std::mutex g_mutex;
+XsltSandbox* g_active = nullptr;  // the sandbox whose hooks are installed; guarded by g_mutex
+
+// A path or a file URL as the absolute local path it names; "" when it names no local file.
+std::string LocalPath(const char* pathOrUrl) {
+  std::string text = pathOrUrl ? pathOrUrl : "";
+  bool url = false;
+  if (text.rfind("file://localhost/", 0) == 0) {
+    text.erase(0, 16), url = true;
+  } else if (text.rfind("file://", 0) == 0) {
+    text.erase(0, 7), url = true;
+  } else if (text.rfind("file:", 0) == 0) {
+    text.erase(0, 5), url = true;
+  }
+  if (url) {
+    char* raw = xmlURIUnescapeString(text.c_str(), 0, nullptr);
+    text = raw ? raw : "";
+    xmlFree(raw);
+  }
+  if (text.empty() || text[0] != '/') return "";
+  return platform::Absolute(text);
+}
+
+xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt);
+
+void CollectGeneric(void*, const char* format, ...) {
+  if (!g_active) return;
+  char buffer[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  // libxslt opens each of its errors with such a header line; warnings and xsl:message don't.
+  const std::string_view text = buffer;
+  const bool error = text.rfind("compilation error", 0) == 0 || text.rfind("runtime error", 0) == 0;
+  g_active->Collect(buffer, error);
+}
+
+void CollectStructured(void*, xmlErrorPtr error) {
+  if (!g_active || !error || !error->message) return;
+  std::string text;
+  if (error->file) text += std::string(error->file) + ":" + std::to_string(error->line) + ": ";
+  g_active->Collect(text + error->message, error->level >= XML_ERR_ERROR);
+}
+
+int AllowReadCheck(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) {
+  return g_active && g_active->MayRead(value) ? 1 : 0;
+}
+
+xsltSecurityPrefsPtr NewLockedPrefs() {
+  xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
+  xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+  xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+  xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+  xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+  xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_FILE, AllowReadCheck);
+  return prefs;
+}
+
+}  // namespace
+
+XsltSandbox::XsltSandbox() : lock_(g_mutex) {
+  xmlInitParser();
+  g_active = this;
+  prefs_ = NewLockedPrefs();
+  previousPrefs_ = xsltGetDefaultSecurityPrefs();
+  xsltSetDefaultSecurityPrefs(prefs_);  // consulted for xsl:import and xsl:include
+  previousLoader_ = xmlGetExternalEntityLoader();
+  xmlSetExternalEntityLoader(GuardedLoader);
+  previousXmlGeneric_ = xmlGenericError;
+  previousXmlGenericContext_ = xmlGenericErrorContext;
+  xmlSetGenericErrorFunc(nullptr, CollectGeneric);
+  previousXmlStructured_ = xmlStructuredError;
+  previousXmlStructuredContext_ = xmlStructuredErrorContext;
+  xmlSetStructuredErrorFunc(nullptr, CollectStructured);
+  previousXsltGeneric_ = xsltGenericError;
+  previousXsltGenericContext_ = xsltGenericErrorContext;
+  xsltSetGenericErrorFunc(nullptr, CollectGeneric);
+}
+
+XsltSandbox::~XsltSandbox() {
+  xsltSetGenericErrorFunc(previousXsltGenericContext_, previousXsltGeneric_);
+  xmlSetStructuredErrorFunc(previousXmlStructuredContext_, previousXmlStructured_);
+  xmlSetGenericErrorFunc(previousXmlGenericContext_, previousXmlGeneric_);
+  xmlSetExternalEntityLoader(previousLoader_);
+  xsltSetDefaultSecurityPrefs(previousPrefs_);
+  xsltFreeSecurityPrefs(prefs_);
+  g_active = nullptr;
+}
+
+void XsltSandbox::AllowRead(const std::string& path) {
+  readable_.push_back(platform::Absolute(path));
+}
+
+void XsltSandbox::Guard(xsltTransformContextPtr ctxt) const {
+  xsltSetCtxtSecurityPrefs(prefs_, ctxt);
+}
+
+bool XsltSandbox::MayRead(const char* pathOrUrl) {
+  const std::string path = LocalPath(pathOrUrl);
+  const bool allowed =
+      !path.empty() && std::find(readable_.begin(), readable_.end(), path) != readable_.end();
+  if (!allowed) error_ = true;
+  return allowed;
+}
+
+void XsltSandbox::Collect(const std::string& text, bool error) {
+  messages_ += text;
+  error_ = error_ || error;
+}
+
+bool XsltSandbox::TakeError() { return std::exchange(error_, false); }
+
+std::string XsltSandbox::TakeMessages() {
+  // The libraries write a message in pieces with line feeds; one line reads better.
+  std::string line;
+  std::size_t start = 0;
+  while (start < messages_.size()) {
+    std::size_t end = messages_.find('\n', start);
+    if (end == std::string::npos) end = messages_.size();
+    std::string piece = messages_.substr(start, end - start);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\r')) piece.pop_back();
+    const bool repeated = line.find(piece) != std::string::npos;
+    if (!repeated && piece.find_first_not_of(" ^") != std::string::npos) {
+      line += (line.empty() ? "" : "; ") + piece;
+    }
+    start = end + 1;
+  }
+  messages_.clear();
+  constexpr std::size_t kLimit = 400;
+  if (line.size() > kLimit) {
+    std::size_t cut = kLimit;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line = line.substr(0, cut) + "...";
+  }
+  return line;
+}
+
+namespace {
+
+xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+  if (g_active && g_active->MayRead(url)) {
+    return xmlNoNetExternalEntityLoader(url, id, ctxt);
+  }
+  if (g_active)
+    g_active->Collect(std::string("access to ") + (url ? url : "?") + " refused\n", true);
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace lister

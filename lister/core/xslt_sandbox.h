@@ -1,0 +1,58 @@
+#pragma once
+// The process-wide libxml2 and libxslt hooks that lock one transformation down: which files it
+// may read, what it may never do, and where the libraries' messages go.
+#include <libxslt/security.h>
+#include <libxslt/xsltInternals.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace lister {
+
+class XsltSandbox {
+ public:
+  /// Installs the hooks; only one sandbox exists at a time (others wait for it). Until more are
+  /// allowed, no file may be read.
+  XsltSandbox();
+  /// Puts the previous hooks back.
+  ~XsltSandbox();
+  XsltSandbox(const XsltSandbox&) = delete;
+  XsltSandbox& operator=(const XsltSandbox&) = delete;
+
+  /// Lets the parsers and the stylesheet read the file at absolute `path`.
+  void AllowRead(const std::string& path);
+
+  /// Applies the sandbox's rules to a transformation: no network, no file written, no folder
+  /// created, reads only of allowed files.
+  void Guard(xsltTransformContextPtr ctxt) const;
+
+  /// The library messages collected since the last call, on one line (possibly empty).
+  std::string TakeMessages();
+
+  /// True when, since the last call, a library reported an error or an access was refused.
+  /// libxslt reports some faults (an unknown instruction, say) without failing the call.
+  bool TakeError();
+
+  /// Entry points for the C hooks: `MayRead` notes a refusal; `Collect` notes an error when
+  /// `error` is set.
+  bool MayRead(const char* pathOrUrl);
+  void Collect(const std::string& text, bool error);
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  std::vector<std::string> readable_;
+  std::string messages_;
+  bool error_ = false;
+  xsltSecurityPrefsPtr prefs_ = nullptr;
+  xsltSecurityPrefsPtr previousPrefs_ = nullptr;
+  xmlExternalEntityLoader previousLoader_ = nullptr;
+  xmlGenericErrorFunc previousXmlGeneric_ = nullptr;
+  void* previousXmlGenericContext_ = nullptr;
+  xmlStructuredErrorFunc previousXmlStructured_ = nullptr;
+  void* previousXmlStructuredContext_ = nullptr;
+  xmlGenericErrorFunc previousXsltGeneric_ = nullptr;
+  void* previousXsltGenericContext_ = nullptr;
+};
+
+}  // namespace lister

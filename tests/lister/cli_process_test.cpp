@@ -1,0 +1,87 @@
+// The real executable in its command-line mode, started without any display.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/lister/run_support.h"
+#include "tests/lister/xml_check.h"
+#include "tests/support/temp_tree.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+struct Process {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with `args`, no DISPLAY or Wayland socket in its environment.
+Process Spawn(const TempTree& t, std::vector<std::string> args) {
+  args.insert(args.begin(), RAMIVUE_BINARY);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view v(*e);
+    if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+        v.rfind("QT_QPA_PLATFORM=", 0) != 0)
+      env.emplace_back(v);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, t.path("p.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&files, 2, t.path("p.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  Process result;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&files);
+  result.out = ReadFile(t.path("p.out"));
+  result.err = ReadFile(t.path("p.err"));
+  return result;
+}
+
+TEST(CommandLineProcess, PrintsWritesAndExitsWithItsStatus) {
+  TempTree t;
+  t.file("r/b.txt", "12").file("r/a&b/c.txt").folder("o");
+  const std::string root = t.path("r");
+  const auto expected =
+      testing_support::RunOn(root, lister::FixedRunOptions(), t.path("o/expected.xml"));
+
+  auto run = Spawn(t, {"--print", root, "--xml", t.path("o/tree.xml")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected.text);
+  EXPECT_EQ(ReadFile(t.path("o/tree.xml")), expected.document);
+  EXPECT_TRUE(testing_support::IsWellFormedXml(expected.document));
+
+  run = Spawn(t, {"--print", t.path("missing")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "File not found\n");
+
+  run = Spawn(t, {"--print"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("Usage: ramivue --print ROOT"), std::string::npos);
+
+  run = Spawn(t, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("--hide-files"), std::string::npos);
+}
+
+}  // namespace

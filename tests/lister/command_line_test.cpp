@@ -1,0 +1,134 @@
+// The command-line mode in process: arguments, outputs and exit statuses.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lister/core/command_line.h"
+#include "platform/paths.h"
+#include "tests/lister/run_support.h"
+#include "tests/lister/xml_check.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+struct Invocation {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Invocation Invoke(const TempTree& t, const std::vector<std::string>& args) {
+  const std::string outPath = t.path("cli.out"), errPath = t.path("cli.err");
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string_view> views(args.begin(), args.end());
+  Invocation result;
+  result.status = lister::CommandLineMain(views, out, err);
+  close(out);
+  close(err);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+class CommandLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    t.file("w/b.txt", "12345").sized("w/a.bin", 3000).file("w/d/x.txt").file("w/.h").folder("o");
+    root = t.path("w");
+  }
+  TempTree t;
+  std::string root;
+};
+
+TEST(CommandLineMode, ChosenByAnyOptionOfTheTable) {
+  EXPECT_TRUE(lister::IsCommandLineMode({"--print", "/"}));
+  EXPECT_TRUE(lister::IsCommandLineMode({"--size", "--print=/"}));
+  EXPECT_TRUE(lister::IsCommandLineMode({"--help"}));
+  EXPECT_FALSE(lister::IsCommandLineMode({}));
+  EXPECT_FALSE(lister::IsCommandLineMode({"-platform", "offscreen"}));
+}
+
+TEST_F(CommandLineTest, PrintsWhatTheRunDrawsWithTheGivenOptions) {
+  lister::OptionValues values;
+  values.mask = "*.txt";
+  values.showSize = true;
+  values.spacesForFolderLines = true;
+  values.branch = "+";
+  values.horizontal = "-";
+  values.vertical = "!";
+  values.space = "_";
+  const auto expected =
+      testing_support::RunOn(root, lister::FixedRunOptions(values), t.path("o/expected.xml"));
+  const auto run = Invoke(
+      t, {"--print", root, "--mask", "*.txt", "--size", "--spaces", "--branch", "+",
+          "--horizontal=-", "--vertical", "!", "--space", "_", "--xml", t.path("o/tree.xml")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, expected.text);
+  EXPECT_EQ(ReadFile(t.path("o/tree.xml")), expected.document);
+  EXPECT_TRUE(testing_support::IsWellFormedXml(expected.document));
+  EXPECT_NE(run.out.find("b.txt(5b)\r\n"), std::string::npos);
+
+  const auto toFile = Invoke(t, {"--hide-files", "--print", root, "--output", t.path("o/t.txt")});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.out, "");
+  lister::OptionValues hide;
+  hide.hideFiles = true;
+  EXPECT_EQ(ReadFile(t.path("o/t.txt")),
+            testing_support::RunOn(root, lister::FixedRunOptions(hide), "").text);
+}
+
+TEST_F(CommandLineTest, RelativeRootIsTakenFromTheCurrentFolder) {
+  const std::string here = platform::CurrentFolder();
+  ASSERT_EQ(chdir(t.root().c_str()), 0);
+  const auto run = Invoke(t, {"--print", "w/d/.."});
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(0, root.size() + 2), root + "\r\n");
+}
+
+TEST_F(CommandLineTest, FailuresExitWithOneAndTheMessage) {
+  auto run = Invoke(t, {"--print", t.path("missing")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "File not found\n");
+  EXPECT_EQ(run.out, t.path("missing") + "\r\n");
+
+  run = Invoke(t, {"--print", root, "--xml", t.path("nowhere/tree.xml")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot create file \"" + t.path("nowhere/tree.xml") +
+                         "\". No such file or directory\n");
+  EXPECT_NE(run.out.find("x.txt"), std::string::npos);  // the text tree is still whole
+
+  run = Invoke(t, {"--print", root, "--output", t.path("nowhere/t.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Cannot create file \"" + t.path("nowhere/t.txt") + "\". No such file or directory\n");
+}
+
+TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndUsage) {
+  const std::vector<std::vector<std::string>> cases = {{"--size"},
+                                                       {"--print"},
+                                                       {"--print", root, "--bogus"},
+                                                       {"--print", root, "extra"},
+                                                       {"--print", root, "--size=yes"},
+                                                       {"--print", ""},
+                                                       {"--print", root, "--mask"}};
+  for (const auto& args : cases) {
+    const auto run = Invoke(t, args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("ramivue: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Usage: ramivue --print ROOT"), std::string::npos);
+  }
+  const auto help = Invoke(t, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--xml FILE"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "tests/lister/run_support.h"
+
+#include "tests/support/temp_tree.h"
+
+namespace testing_support {
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+std::string Rep(const std::string& piece, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+RunResult RunOn(const std::string& root, const lister::RunOptions& options,
+                const std::string& documentPath,
+                const std::function<void(const std::string&, int&)>& onYield) {
+  CollectLines text;
+  int stop = 0;
+  std::optional<std::string> path;
+  if (!documentPath.empty()) path = documentPath;
+  RunResult result;
+  result.outcome = lister::RunTree(root, {options, text,
+                                          [&] {
+                                            if (onYield) onYield(text.bytes, stop);
+                                          },
+                                          stop, path});
+  result.text = text.bytes;
+  if (path) result.document = ReadFile(*path);
+  return result;
+}
+
+}  // namespace testing_support

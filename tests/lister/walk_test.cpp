@@ -1,0 +1,254 @@
+// Whole runs on fixture trees, compared byte for byte: the text tree and the tree document.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "lister/core/run_options.h"
+#include "tests/lister/run_support.h"
+#include "tests/lister/xml_check.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using lister::FixedRunOptions;
+using lister::OptionValues;
+using lister::RunOutcome;
+using testing_support::CrLf;
+using testing_support::Rep;
+using testing_support::RunOn;
+using testing_support::TempTree;
+
+const std::string kH = "\u2500";
+
+std::string Sp(std::size_t n) { return std::string(n, ' '); }
+
+std::string Head(const std::string& root) {
+  return CrLf({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+               "<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>", "<TreeView>",
+               "<Tree Text=\"" + root + " \" Expanded=\"true\"> "});
+}
+
+std::string Folder(const std::string& path) {
+  return "<Tree Text=\"" + path + " \" Expanded=\"true\"> ";
+}
+
+std::string File(const std::string& path, const std::string& text) {
+  return "<Tree target=\"_blank\" URL=\"File://" + path + "\" Text=\"" + text + " \"/> ";
+}
+
+// The fixture lives at "/tmp/fixture-XXXXXX": columns "/", 3, "/", 14, so the prefixes of its
+// folders are known in advance.
+class WalkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", "/tmp", 1);
+    tree_ = std::make_unique<TempTree>();
+    R = tree_->root();
+    ASSERT_EQ(R.size(), 19u);
+    out_ = std::make_unique<TempTree>();  // outside the walked tree
+    doc_ = out_->path("tree.xml");
+  }
+
+  void MakeFixture() {
+    tree_->file("b.txt", "12345")
+        .sized("A.txt", 1025)
+        .file(".hid")
+        .file("x&y.txt")
+        .sized("sub/c.dat", 1536)
+        .file("sub/deep/d.txt")
+        .file(".hiddendir/e.txt")
+        .sized("中文/文件.txt", 2560)
+        .folder("empty")
+        .link("link", "sub");
+  }
+
+  // Prefixes under the root (R), sub (S), sub/deep (D) and 中文 (C), default glyphs.
+  std::string RootHead() const { return "|   |" + Sp(14); }
+  std::string RB() const { return RootHead() + "|"; }
+  std::string RF() const { return RootHead() + " \u251C" + Rep(kH, 15); }
+  std::string SB() const { return RB() + "   |"; }
+  std::string SF() const { return RB() + "    \u251C" + Rep(kH, 4); }
+  std::string DF() const { return SB() + "     \u251C" + Rep(kH, 5); }
+  std::string CF() const { return RB() + "     \u251C" + Rep(kH, 5); }
+
+  std::string R;
+  std::string doc_;
+  std::unique_ptr<TempTree> tree_;
+  std::unique_ptr<TempTree> out_;
+};
+
+TEST_F(WalkTest, DefaultLookFilesFirstHiddenFoldersSkippedLinksNotEntered) {
+  MakeFixture();
+  const auto result = RunOn(R, FixedRunOptions(), doc_);
+  EXPECT_EQ(result.outcome.status, RunOutcome::Status::Done);
+  EXPECT_EQ(result.text, CrLf({R, RF() + ".hid", RF() + "A.txt", RF() + "b.txt", RF() + "x&y.txt",
+                               RB() + "empty", RB() + "link", RB() + "sub", SF() + "c.dat",
+                               SB() + "deep", DF() + "d.txt", RB() + "中文", CF() + "文件.txt"}));
+  EXPECT_EQ(
+      result.document,
+      Head(R) +
+          CrLf({File(R + "/.hid", ".hid"), File(R + "/A.txt", "A.txt"), File(R + "/b.txt", "b.txt"),
+                File(R + "/x&amp;y.txt", "x&amp;y.txt"), Folder(R + "/empty"), "</Tree>",
+                Folder(R + "/link"), "</Tree>", Folder(R + "/sub"), File(R + "/sub/c.dat", "c.dat"),
+                Folder(R + "/sub/deep"), File(R + "/sub/deep/d.txt", "d.txt"), "</Tree>", "</Tree>",
+                Folder(R + "/中文"), File(R + "/中文/文件.txt", "文件.txt"), "</Tree>", "</Tree>",
+                "</TreeView>"}));
+  EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
+}
+
+TEST_F(WalkTest, SizesAndSpacesForFolderLines) {
+  MakeFixture();
+  OptionValues values;
+  values.showSize = true;
+  values.spacesForFolderLines = true;
+  const auto result = RunOn(R, FixedRunOptions(values), doc_);
+  // VertLine is the space glyph now, and file lines use the bare prefix: plain indentation.
+  const std::string r = Sp(20), s = Sp(24), d = Sp(29), c = Sp(25);
+  EXPECT_EQ(result.text,
+            CrLf({R, r + ".hid(0b)", r + "A.txt(1k)", r + "b.txt(5b)", r + "x&y.txt(0b)",
+                  r + "empty", r + "link", r + "sub", s + "c.dat(2k)", s + "deep", d + "d.txt(0b)",
+                  r + "中文", c + "文件.txt(2k)"}));
+  EXPECT_NE(result.document.find(File(R + "/A.txt", "A.txt(1k)")), std::string::npos);
+  EXPECT_NE(result.document.find(File(R + "/中文/文件.txt", "文件.txt(2k)")), std::string::npos);
+}
+
+TEST_F(WalkTest, HideFilesAndMasks) {
+  MakeFixture();
+  OptionValues hide;
+  hide.hideFiles = true;
+  auto result = RunOn(R, FixedRunOptions(hide), doc_);
+  EXPECT_EQ(result.text,
+            CrLf({R, RB() + "empty", RB() + "link", RB() + "sub", SB() + "deep", RB() + "中文"}));
+  EXPECT_EQ(result.document.find("URL="), std::string::npos);
+  EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
+
+  OptionValues txt;
+  txt.mask = "*.TXT";  // case-insensitive, on the name alone
+  result = RunOn(R, FixedRunOptions(txt), "");
+  EXPECT_EQ(result.text, CrLf({R, RF() + "A.txt", RF() + "b.txt", RF() + "x&y.txt", RB() + "empty",
+                               RB() + "link", RB() + "sub", SB() + "deep", DF() + "d.txt",
+                               RB() + "中文", CF() + "文件.txt"}));
+
+  for (const char* mask : {"nothing*", "", "sub/*"}) {
+    OptionValues none;
+    none.mask = mask;
+    result = RunOn(R, FixedRunOptions(none), "");
+    EXPECT_EQ(result.text,
+              CrLf({R, RB() + "empty", RB() + "link", RB() + "sub", SB() + "deep", RB() + "中文"}))
+        << mask;
+  }
+}
+
+TEST_F(WalkTest, EmptyRootAndOwnGlyphs) {
+  auto result = RunOn(R, FixedRunOptions(), doc_);
+  EXPECT_EQ(result.text, CrLf({R}));
+  EXPECT_EQ(result.document, Head(R) + CrLf({"</Tree>", "</TreeView>"}));
+
+  tree_->file("f").folder("g");
+  OptionValues values;
+  values.vertical = "||";
+  values.space = "";
+  values.branch = "+";
+  values.horizontal = "-=";
+  result = RunOn(R, FixedRunOptions(values), "");
+  EXPECT_EQ(result.text, CrLf({R, "||||+" + Rep("-=", 15) + "f", "||||||g"}));
+}
+
+TEST_F(WalkTest, GlyphChangedDuringRunAppliesToLaterLines) {
+  MakeFixture();
+  FixedRunOptions options;  // changed below while the run goes on, as the window's edits are
+  const auto result = RunOn(R, options, "", [&](const std::string& text, int&) {
+    // Right after the folder "empty" was walked: a new vertical and horizontal glyph.
+    if (text.size() > 7 && text.compare(text.size() - 7, 7, "empty\r\n") == 0) {
+      options.values.vertical = "!";
+      options.values.horizontal = "=";
+    }
+  });
+  const std::string rb = "!   !" + Sp(14) + "!";
+  EXPECT_EQ(result.text, CrLf({R, RF() + ".hid", RF() + "A.txt", RF() + "b.txt", RF() + "x&y.txt",
+                               RB() + "empty", rb + "link", rb + "sub", rb + "    \u251C====c.dat",
+                               rb + "   !deep", rb + "   !     \u251C=====d.txt", rb + "中文",
+                               rb + "     \u251C=====文件.txt"}));
+}
+
+TEST_F(WalkTest, StopDeepInTheTreeClosesEveryNodeAndWrites) {
+  MakeFixture();
+  const auto result = RunOn(R, FixedRunOptions(), doc_, [&](const std::string& text, int& stop) {
+    if (text.find("deep\r\n") != std::string::npos) lister::Stop(stop);
+  });
+  EXPECT_EQ(result.outcome.status, RunOutcome::Status::Done);
+  // The file whose line was being drawn is finished; nothing after it.
+  EXPECT_EQ(result.text, CrLf({R, RF() + ".hid", RF() + "A.txt", RF() + "b.txt", RF() + "x&y.txt",
+                               RB() + "empty", RB() + "link", RB() + "sub", SF() + "c.dat",
+                               SB() + "deep", DF() + "d.txt"}));
+  const std::string tail =
+      CrLf({File(R + "/sub/deep/d.txt", "d.txt"), "</Tree>", "</Tree>", "</Tree>", "</TreeView>"});
+  ASSERT_GE(result.document.size(), tail.size());
+  EXPECT_EQ(result.document.substr(result.document.size() - tail.size()), tail);
+  EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
+}
+
+TEST_F(WalkTest, OddNamesKeepOneLineEachAndAWellFormedDocument) {
+  tree_->file("a\nb")
+      .file("\xFF.txt")
+      .file("tab\there")
+      .file("bell\x07")
+      .file("100%#?.txt")
+      .file("amp&<>\"'")
+      .file("d\nx/in");
+  const auto result = RunOn(R, FixedRunOptions(), doc_);
+  EXPECT_EQ(result.text, CrLf({R, RF() + "100%#?.txt", RF() + "a?b", RF() + "amp&<>\"'",
+                               RF() + "bell?", RF() + "tab?here", RF() + "\uFFFD.txt", RB() + "d?x",
+                               RB() + "    \u251C" + Rep(kH, 4) + "in"}));
+  std::string error;
+  EXPECT_TRUE(testing_support::IsWellFormedXml(result.document, &error)) << error;
+  for (const std::string& part :
+       {File(R + "/a%0Ab", "a&#10;b"), File(R + "/%FF.txt", "\uFFFD.txt"),
+        File(R + "/tab%09here", "tab&#9;here"), File(R + "/bell%07", "bell\uFFFD"),
+        File(R + "/100%25%23%3F.txt", "100%#?.txt"),
+        File(R + "/amp&amp;&lt;&gt;&quot;'", "amp&amp;&lt;&gt;&quot;'"), Folder(R + "/d&#10;x"),
+        File(R + "/d%0Ax/in", "in")}) {
+    EXPECT_NE(result.document.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(WalkTest, LinksAndPathsBeyondPathMax) {
+  tree_->file("target", "123").link("to-file", "target").link("broken", "nowhere");
+  tree_->link("loop", ".").link("up", "..");
+  OptionValues values;
+  values.showSize = true;
+  auto result = RunOn(R, FixedRunOptions(values), "");
+  EXPECT_EQ(result.text, CrLf({R, RF() + "broken(0b)", RF() + "target(3b)", RF() + "to-file(3b)",
+                               RB() + "loop", RB() + "up"}));
+
+  // A chain of 25 names of 200 bytes: 5,000 bytes of path, past PATH_MAX, built without long
+  // paths; the walk opens every level relative to its parent.
+  const std::string name(200, 'd');
+  int fd = open(tree_->root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(mkdirat(fd, "chain", 0755), 0);
+  int next = openat(fd, "chain", O_RDONLY | O_DIRECTORY);
+  close(fd);
+  fd = next;
+  for (int depth = 0; depth < 25; ++depth) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+    next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  close(openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0644));
+  close(fd);
+  result = RunOn(tree_->path("chain"), FixedRunOptions(), doc_);
+  EXPECT_EQ(result.outcome.status, RunOutcome::Status::Done) << result.outcome.message;
+  EXPECT_EQ(std::count(result.text.begin(), result.text.end(), '\n'), 1 + 25 + 1);
+  EXPECT_NE(result.text.find("\u2500deep.txt\r\n"), std::string::npos);
+  EXPECT_NE(result.document.find("Text=\"deep.txt \"/> "), std::string::npos);
+  EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers for tests that drive the real web engine: running page script, waiting for loads,
+// clicking at an element, and catching what would go to the desktop.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+
+class QWebEngineView;
+
+namespace web_engine_support {
+
+/// Runs `script` in the view's page and returns its result, waiting up to 30 s for it.
+QVariant Run(QWebEngineView* view, const QString& script);
+
+/// Calls `start` and waits up to 30 s for the view's next loadFinished; returns its flag
+/// (false on timeout too).
+bool LoadAndWait(QWebEngineView* view, const std::function<void()>& start);
+
+/// Clicks with the real mouse at the centre of the first element matching `selector`; false
+/// when there is no such element.
+bool ClickAt(QWebEngineView* view, const QString& selector);
+
+/// While it lives, takes every URL of `scheme` that QDesktopServices::openUrl would hand to
+/// the desktop, instead of starting an application.
+class DesktopCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DesktopCatcher(QString scheme);
+  ~DesktopCatcher() override;
+  QList<QUrl> urls;
+
+ public slots:
+  void open(const QUrl& url);
+
+ private:
+  QString scheme_;
+};
+
+}  // namespace web_engine_support
