@@ -5,6 +5,10 @@ option(BUILD_BENCHMARKS "Build the micro-benchmarks" OFF)
 option(ENABLE_SANITIZERS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(BUILD_FUZZERS "Build the libFuzzer targets (needs clang)" OFF)
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+option(WITH_LIBXSLT "Build the tree document's transformation and HTML export (libxslt)" ON)
+if(BUILD_GUI AND NOT WITH_LIBXSLT)
+  message(FATAL_ERROR "The Qt programs need WITH_LIBXSLT")
+endif()
 
 # Addresses the programs show or load; the reserved .example domain keeps real sites out.
 set(HOME_PAGE_URL "http://www.quorva.example/" CACHE STRING "Maker's home page, shown in the caption")

@@ -1,5 +1,6 @@
 #include "lister/core/prefix.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -13,15 +14,16 @@ void Repeat(std::string& out, const std::string& piece, std::size_t count) {
 
 std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& glyphs) {
   if (path.empty()) return {};
-  const std::size_t last = path.rfind('/');
+  const std::size_t last = platform::FindLastChar(path, platform::kSeparator);
   const std::string_view head = last == std::string_view::npos ? "" : path.substr(0, last + 1);
   const std::string_view tail = last == std::string_view::npos ? path : path.substr(last + 1);
   std::string out;
   out.reserve(path.size() * 2 + 16);
   // Every name left of the last separator is drawn as space pieces, every separator as a
-  // vertical piece; a "/" byte is never part of a multi-byte character, so splitting is exact.
+  // vertical piece. The searches are by character: in code page 936 a trail byte can be 0x5C.
   for (std::size_t start = 0; start < head.size();) {
-    const std::size_t sep = head.find('/', start);
+    const std::size_t sep =
+        start + platform::FindFirstChar(head.substr(start), platform::kSeparator);
     Repeat(out, glyphs.space, platform::DisplayWidth(head.substr(start, sep - start)));
     out += glyphs.vertical;
     start = sep + 1;

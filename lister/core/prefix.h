@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace lister {
 
 enum class PrefixMode {
@@ -14,8 +16,8 @@ enum class PrefixMode {
 struct Glyphs {
   std::string vertical = "|";
   std::string space = " ";
-  std::string branch = "\u251C";
-  std::string horizontal = "\u2500";
+  std::string branch = platform::FromUtf8("\u251C");  // in the narrow encoding
+  std::string horizontal = platform::FromUtf8("\u2500");
   bool operator==(const Glyphs&) const = default;
 };
 

@@ -3,6 +3,8 @@
 // one at the moment it uses it, so a change made during a run applies to later lines only.
 #include <string>
 
+#include "platform/text.h"
+
 namespace lister {
 
 class RunOptions {
@@ -25,9 +27,9 @@ class RunOptions {
 
 /// The texts of the four glyph edits and the states of the boxes, as plain values.
 struct OptionValues {
-  std::string vertical = "|";  // the vertical glyph edit, not yet VertLine
-  std::string branch = "\u251C";
-  std::string horizontal = "\u2500";
+  std::string vertical = "|";                         // the vertical glyph edit, not yet VertLine
+  std::string branch = platform::FromUtf8("\u251C");  // in the narrow encoding
+  std::string horizontal = platform::FromUtf8("\u2500");
   std::string space = " ";
   std::string mask = "*.*";
   bool hideFiles = false;

@@ -1,12 +1,9 @@
 #include "lister/core/tree_document.h"
 
-#include "lister/core/utf8_char.h"
 #include "platform/text.h"
 
 namespace lister {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool IsNonCharacter(std::int32_t cp) { return cp == 0xFFFE || cp == 0xFFFF; }
 
@@ -34,14 +31,15 @@ void AppendAttribute(std::string& out, std::string_view text) {
         case '\t': out += "&#9;"; break;
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
-        default: byte < 0x20 ? out.append(kReplacement) : out.append(1, c);
+        default: byte < 0x20 ? out.append(platform::ReplacementChar()) : out.append(1, c);
       }
       ++i;
       continue;
     }
-    const auto ch = detail::DecodeUtf8(text, i);
+    // A character of the narrow encoding: UTF-8 here, the ANSI code page on Windows.
+    const auto ch = platform::DecodeChar(text, i);
     if (ch.length == 0 || IsNonCharacter(ch.codePoint)) {
-      out.append(kReplacement);
+      out.append(platform::ReplacementChar());
       i += ch.length == 0 ? 1 : ch.length;
     } else {
       out.append(text.substr(i, ch.length));
@@ -64,7 +62,7 @@ std::string FileUrl(std::string_view path) {
       ++i;
       continue;
     }
-    const auto ch = detail::DecodeUtf8(path, i);
+    const auto ch = platform::DecodeChar(path, i);
     const std::size_t len = ch.length == 0 ? 1 : ch.length;
     if (ch.length == 0 || IsControl(ch.codePoint) || IsNonCharacter(ch.codePoint)) {
       for (std::size_t k = 0; k < len; ++k)

@@ -8,12 +8,14 @@ namespace lister {
 /// Appends `text` as the value of a double-quoted XML attribute: "&", "<", ">" and a double
 /// quote as entities; tab, line feed and carriage return as "&#9;", "&#10;", "&#13;" (so they
 /// survive attribute normalisation); other characters below 0x20, the non-characters U+FFFE
-/// and U+FFFF, and every byte that is not valid UTF-8 as U+FFFD. All else is kept.
+/// and U+FFFF, and every byte that begins no character of the narrow encoding as
+/// platform::ReplacementChar() (U+FFFD in UTF-8, "?" in an ANSI code page). All else is kept.
 void AppendAttribute(std::string& out, std::string_view text);
 
 /// The link of a file: "File://" + `path`, with exactly the bytes of "%", "#", "?", of control
 /// characters (below 0x20, 0x7F, U+0080 to U+009F), of U+FFFE and U+FFFF, and of invalid
-/// sequences percent-encoded in upper-case hex; every other character kept as the path has it.
+/// sequences (of the narrow encoding) percent-encoded in upper-case hex; every other character
+/// kept as the path has it.
 /// Not yet escaped as an attribute.
 std::string FileUrl(std::string_view path);
 

@@ -1,0 +1,4 @@
+#include "standard_streams.h"
+
+// POSIX streams never translate line ends.
+void UseBinaryStandardStreams() {}
