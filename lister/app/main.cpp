@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <string_view>
@@ -21,6 +22,11 @@ void RaiseOpenFileLimit() {
   }
 }
 
+// Qt WebEngine refuses to start its sandbox as root; only then is it turned off.
+void AllowWebEngineAsRoot() {
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,6 +35,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (lister::IsCommandLineMode(args)) return lister::CommandLineMain(args, 1, 2);
 
+  AllowWebEngineAsRoot();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // wanted by the web views
   QApplication app(argc, argv);
   QApplication::setApplicationName(lister::kProgramName);
   QApplication::setWindowIcon(MakeAppIcon());

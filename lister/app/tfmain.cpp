@@ -16,12 +16,15 @@
 #include <QVBoxLayout>
 
 #include "lister/app/app_icon.h"
+#include "lister/app/banner.h"
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/user_prompts.h"
+#include "lister/app/web_preview.h"
 #include "lister/core/caption.h"
 #include "lister/core/document_file.h"
 #include "lister/core/messages.h"
+#include "lister/core/stylesheet.h"
 #include "lister/core/tree_run.h"
 #include "platform/error.h"
 #include "platform/file_writer.h"
@@ -114,8 +117,10 @@ void TFMain::BuildToolArea() {
   Memo1 = Place(new QPlainTextEdit(Panel1), "Memo1", 376, 72, 65, 22);
   Memo1->hide();
   Panel4 = MakePanel(Panel1, "Panel4", QFrame::Raised);
-  auto* bannerArea = new QVBoxLayout(Panel4);  // where WebBrowser1 goes
+  auto* bannerArea = new QVBoxLayout(Panel4);
   bannerArea->setContentsMargins(0, 0, 0, 0);
+  banner = new Banner(Panel4);
+  bannerArea->addWidget(banner->WebBrowser1());
   for (QLineEdit* edit : {EditS, EditG, EditH, editSpace}) edit->installEventFilter(this);
 }
 
@@ -153,8 +158,10 @@ void TFMain::BuildWorkArea() {
   text->addWidget(RichEdit1);
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName("TabSheet2");
-  auto* preview = new QVBoxLayout(TabSheet2);  // where WebBrowser2 goes
-  preview->setContentsMargins(0, 0, 0, 0);
+  auto* previewArea = new QVBoxLayout(TabSheet2);
+  previewArea->setContentsMargins(0, 0, 0, 0);
+  preview = new WebPreview(platform::DataFolder(lister::kProgramName), TabSheet2);
+  previewArea->addWidget(preview->WebBrowser2());
   PageControl1->addTab(TabSheet1, QString::fromUtf8("文本"));
   PageControl1->addTab(TabSheet2, QString::fromUtf8("网页"));
   PageControl1->setCurrentIndex(0);
@@ -216,7 +223,13 @@ void TFMain::SetYieldInterval(std::chrono::milliseconds interval) {
 
 void TFMain::FormCreate() {
   VertLine = EditS->text();
-  // The banner and the stylesheet file are started from here once the window has them.
+  banner->StartBanner();
+  try {
+    lister::EnsureStylesheet(platform::DataFolder(lister::kProgramName));
+  } catch (const platform::SystemError& e) {
+    // The window opens all the same; the preview then shows what it can without a stylesheet.
+    ShowMessage(lister::CannotCreateFileMessage(e.path(), e.error()));
+  }
 }
 
 void TFMain::Button2Click() { Start(); }
@@ -269,13 +282,7 @@ void TFMain::EditGExit() { RestoreIfEmpty(EditG, kDefaultBranch); }
 void TFMain::EditHExit() { RestoreIfEmpty(EditH, kDefaultHorizontal); }
 void TFMain::editSpaceExit() { RestoreIfEmpty(editSpace, kDefaultSpace); }
 
-void TFMain::TabSheet2Show() {
-  // The preview of the last tree document is shown here once the window has a browser.
-}
-
-void TFMain::WebBrowser1DocumentComplete() {
-  // The banner's completion is handled here once the window has a browser.
-}
+void TFMain::TabSheet2Show() { preview->ShowPreview(); }
 
 void TFMain::ShowMessage(const std::string& text) {
   prompts_->ShowMessage(this, QString::fromStdString(text));

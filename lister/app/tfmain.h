@@ -10,6 +10,7 @@
 #include "lister/core/run_options.h"
 #include "lister/core/yield_throttle.h"
 
+class Banner;
 class DirectoryListBox;
 class DriveComboBox;
 class QCheckBox;
@@ -22,6 +23,7 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class UserPrompts;
+class WebPreview;
 
 class TFMain : public QWidget, public lister::RunOptions {
   Q_OBJECT
@@ -56,6 +58,11 @@ class TFMain : public QWidget, public lister::RunOptions {
   QPlainTextEdit* RichEdit1;
   QWidget* TabSheet2;
   QFileDialog* SaveDialog1;
+  /// The banner panel in Panel4; its browser is WebBrowser1, and its document-complete
+  /// handler (WebBrowser1DocumentComplete) lives with it.
+  Banner* banner;
+  /// The preview on TabSheet2; its browser is WebBrowser2.
+  WebPreview* preview;
 
   /// The vertical glyph in effect: EditS's text, or editSpace's while cbSpace is checked.
   QString VertLine;
@@ -91,7 +98,6 @@ class TFMain : public QWidget, public lister::RunOptions {
   void EditHExit();
   void editSpaceExit();
   void TabSheet2Show();
-  void WebBrowser1DocumentComplete();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "lister/core/html_page_file.h"
 #include "lister/core/messages.h"
 #include "lister/core/text_output.h"
 #include "lister/core/tree_run.h"
@@ -45,6 +46,8 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& c, std::string_view v) { c.output = std::string(v); }},
     {"--xml", "FILE", "also write the tree document to FILE",
      [](CommandLine& c, std::string_view v) { c.xml = std::string(v); }},
+    {"--html", "FILE", "also write the rendered tree as one self-contained HTML page to FILE",
+     [](CommandLine& c, std::string_view v) { c.html = std::string(v); }},
     {"--help", "", "show this text", [](CommandLine& c, std::string_view) { c.help = true; }},
 };
 
@@ -146,8 +149,23 @@ int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
     errors += platform::RunErrorText(e.error()) + "\n";
     return 1;
   }
-  const RunOutcome outcome = RunTree(root, {options, *text, [] {}, stopRequested, command.xml});
+  std::optional<HtmlPageFile> page;
+  try {
+    if (command.html) page.emplace(*command.html, command.xml);
+  } catch (const platform::SystemError& e) {
+    errors += CannotCreateFileMessage(e.path(), e.error()) + "\n";
+    return 1;
+  }
+  const auto documentPath = page ? std::optional(page->DocumentPath()) : command.xml;
+  const RunOutcome outcome = RunTree(root, {options, *text, [] {}, stopRequested, documentPath});
   int status = outcome.status == RunOutcome::Status::Done ? 0 : 1;
+  if (page && status == 0) {
+    const std::string pageFailure = page->Finish();
+    if (!pageFailure.empty()) {
+      errors += pageFailure + "\n";
+      status = 1;
+    }
+  }
   const std::string textFailure = text->Finish();
   if (!textFailure.empty()) {
     errors += textFailure + "\n";

@@ -16,6 +16,7 @@ struct CommandLine {
   OptionValues options;               // the glyph edits, the mask and the three boxes
   std::optional<std::string> output;  // the text tree's file; none: standard output
   std::optional<std::string> xml;     // the tree document's file; none: no document
+  std::optional<std::string> html;    // the rendered page's file; none: no page
 };
 
 /// True when `args` (without the program name) ask for the command-line mode: one of them is

@@ -132,3 +132,35 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandLineTest, HtmlPageIsTheRenderedDocumentAndStandsAlone) {
+  const auto both = Invoke(t, {"--print", root, "--xml", t.path("o/tree.xml"), "--html",
+                               t.path("o/tree.html"), "--output", t.path("o/t.txt")});
+  ASSERT_EQ(both.status, 0) << both.err;
+  const auto page = ReadFile(t.path("o/tree.html"));
+  EXPECT_NE(page.find("clsItem"), std::string::npos);
+  EXPECT_NE(page.find("function Expand"), std::string::npos);  // the script is inline
+  EXPECT_NE(page.find("File://" + root + "/b.txt"), std::string::npos);
+  EXPECT_EQ(page.find("tree.xsl"), std::string::npos);
+  // The document asked for beside it is the one a run without the page writes.
+  const auto xmlOnly = Invoke(t, {"--print", root, "--xml", t.path("o/alone.xml")});
+  ASSERT_EQ(xmlOnly.status, 0);
+  EXPECT_EQ(ReadFile(t.path("o/tree.xml")), ReadFile(t.path("o/alone.xml")));
+  EXPECT_FALSE(platform::Exists(t.path("o/tree.xsl")));  // nothing is left beside the outputs
+
+  const auto pageOnly = Invoke(t, {"--print", root, "--html", t.path("o/only.html")});
+  ASSERT_EQ(pageOnly.status, 0) << pageOnly.err;
+  EXPECT_EQ(ReadFile(t.path("o/only.html")), page);
+}
+
+TEST_F(CommandLineTest, HtmlPageThatCannotBeWrittenFails) {
+  const auto run = Invoke(t, {"--print", root, "--html", t.path("missing/x.html")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot create file \"" + t.path("missing/x.html") + "\""),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace

@@ -15,3 +15,7 @@ if(BUILD_GUI)
   project_add_test(lister_banner_test QTEST SOURCES banner_test.cpp web_engine_support.cpp
     LIBS lister_app Qt6::Test Qt6::Network)
 endif()
+if(BUILD_GUI)
+  project_add_test(lister_window_web_test QTEST SOURCES window_web_test.cpp web_engine_support.cpp
+    LIBS lister_app Qt6::Test test_support)
+endif()
