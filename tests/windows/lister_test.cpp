@@ -130,4 +130,13 @@ TEST_F(ConsoleRun, AbandonedRunReportsTheWindowsCodeText) {
   EXPECT_EQ(run.err, "File not found\n");
 }
 
+TEST_F(ConsoleRun, HtmlPageIsReportedAsNotBuiltIn) {
+  const string page = t_.path("tree.html");
+  const auto run = testing_support::RunProgram(testing_support::ConsoleProgram("ramivue.exe"),
+                                               {"--print", root_, "--html", page});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("not part of this build"), string::npos) << run.err;
+  EXPECT_EQ(GetFileAttributesA(page.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
