@@ -6,7 +6,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr ControlSpec kExtractorControls[] = {
+constexpr ControlTemplate kExtractorControls[] = {
     {"", K::GroupBox, "目录选择", 7, 7, 189, 247},
     {"IDC_TREE", K::Tree, "Tree2", 12, 18, 178, 231},
     {"IDC_FULL_PATH", K::CheckBox, "全路径", 233, 26, 40, 10},
@@ -18,7 +18,7 @@ constexpr ControlSpec kExtractorControls[] = {
     {"IDC_STATUS", K::Static, "", 202, 134, 103, 90},
 };
 
-constexpr ControlSpec kAboutControls[] = {
+constexpr ControlTemplate kAboutControls[] = {
     {"IDR_MAINFRAME", K::Icon, "", 26, 15, 21, 21},
     {"", K::Static, "Velloran 1.0 版", 65, 14, 93, 8},
     {"", K::Static, "版权所有 (C) Quorva", 65, 29, 107, 8},
@@ -28,6 +28,6 @@ constexpr ControlSpec kAboutControls[] = {
 
 }  // namespace
 
-const DialogSpec kExtractorDialogTemplate = {extractor::kDialogCaption, 318, 261,
-                                             kExtractorControls};
-const DialogSpec kAboutBoxTemplate = {"关于 Velloran", 235, 65, kAboutControls};
+const DialogTemplate kExtractorDialogTemplate = {extractor::kDialogCaption, 318, 261,
+                                                 kExtractorControls};
+const DialogTemplate kAboutBoxTemplate = {"关于 Velloran", 235, 65, kAboutControls};

@@ -3,9 +3,9 @@
 #include "extractor/app/dialog_template.h"
 
 /// IDD_EXTRACTOR_DIALOG: the main dialog.
-extern const DialogSpec kExtractorDialogTemplate;
+extern const DialogTemplate kExtractorDialogTemplate;
 /// IDD_ABOUTBOX: the About box.
-extern const DialogSpec kAboutBoxTemplate;
+extern const DialogTemplate kAboutBoxTemplate;
 
 /// IDS_ABOUTBOX: the text of the About entry of the dialog's system menu.
 inline constexpr const char* kAboutEntryText = "关于 Kestrin(&A)...";

@@ -37,7 +37,7 @@ QLabel* MakeStatic(QWidget* parent, const QString& text) {
   return label;
 }
 
-QWidget* MakeControl(QDialog& dialog, const ControlSpec& c) {
+QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
   const QString text = QString::fromUtf8(c.text);
   switch (c.kind) {
     case ControlKind::GroupBox: return new QGroupBox(text, &dialog);
@@ -56,16 +56,16 @@ QWidget* MakeControl(QDialog& dialog, const ControlSpec& c) {
 
 }  // namespace
 
-void ApplyTemplate(QDialog& dialog, const DialogSpec& spec) {
+void ApplyTemplate(QDialog& dialog, const DialogTemplate& layout) {
   dialog.setFont(DialogFont());
-  dialog.setWindowTitle(QString::fromUtf8(spec.caption));
+  dialog.setWindowTitle(QString::fromUtf8(layout.caption));
   // Caption, system menu and close box; no minimise or maximise box.
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   const DialogUnits units(dialog.font());
-  dialog.setFixedSize(units.Size(spec.cx, spec.cy));
+  dialog.setFixedSize(units.Size(layout.cx, layout.cy));
   std::vector<QWidget*> tabStops;
-  for (const auto& c : spec.controls) {
+  for (const auto& c : layout.controls) {
     QWidget* control = MakeControl(dialog, c);
     control->setObjectName(QString::fromUtf8(c.name));
     control->setGeometry(units.Rect(c.x, c.y, c.cx, c.cy));

@@ -13,18 +13,18 @@ enum class ControlKind {
   Icon,           // a static picture; the dialog sets it
 };
 
-struct ControlSpec {
+struct ControlTemplate {
   const char* name;  // the resource id's name, "" for id -1
   ControlKind kind;
   const char* text;
   int x, y, cx, cy;
 };
 
-struct DialogSpec {
+struct DialogTemplate {
   const char* caption;
   int cx, cy;
-  std::span<const ControlSpec> controls;
+  std::span<const ControlTemplate> controls;
 };
 
 /// Gives `dialog` the template's font, caption and fixed client size, and makes its controls.
-void ApplyTemplate(QDialog& dialog, const DialogSpec& spec);
+void ApplyTemplate(QDialog& dialog, const DialogTemplate& layout);

@@ -20,6 +20,7 @@ void ModalDriver::Tick() {
   last_ = w;
   if (steps_.empty()) {
     failures_ << QStringLiteral("window with no step left: ") + w->metaObject()->className();
+    w->close();  // so that the test goes on to report it instead of waiting forever
     return;
   }
   // Run from the event queue, not from the timer: a step that opens a nested modal window

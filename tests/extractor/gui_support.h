@@ -15,7 +15,7 @@ namespace gui_support {
 
 /// Answers the modal windows and popup menus a command opens, one step per window, in the
 /// order they appear. A step that meets a window of another type records a failure and
-/// closes nothing.
+/// closes nothing; a window that comes when no step is left is recorded and closed.
 class ModalDriver {
  public:
   ModalDriver();
