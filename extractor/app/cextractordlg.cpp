@@ -91,7 +91,7 @@ void CExtractorDlg::OnSysCommand(unsigned nID, long lParam) {
 
 QIcon CExtractorDlg::OnQueryDragIcon() const { return m_hIcon; }
 
-void CExtractorDlg::paintEvent(QPaintEvent* event) {
+void CExtractorDlg::OnPaint(QPaintEvent* event) {
   if (!isMinimized()) {
     QDialog::paintEvent(event);
     return;

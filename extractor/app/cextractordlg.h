@@ -68,8 +68,9 @@ class CExtractorDlg : public QDialog {
   /// Sets up the system menu, the icons, the image list and the tree. True: the focus goes
   /// to the first tab stop.
   bool OnInitDialog();
-  /// OnPaint: while minimised, the icon centred on the dialog; else the usual painting.
-  void paintEvent(QPaintEvent* event) override;
+  /// While minimised, the icon centred on the dialog; else the usual painting.
+  void OnPaint(QPaintEvent* event);
+  void paintEvent(QPaintEvent* event) override { OnPaint(event); }
   /// The right mouse button opens the system menu.
   void contextMenuEvent(QContextMenuEvent* event) override;
   /// Esc and the close box end the dialog, except while an extraction runs.

@@ -69,13 +69,13 @@ class DialogTest : public QObject {
   void tabOrderFollowsTheTemplate() {
     CExtractorDlg dlg;
     dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QTRY_COMPARE(QApplication::focusWidget(), Control(dlg, "IDC_TREE"));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // The dialog's own focus widget: other test programs may hold the display's focus.
+    QTRY_COMPARE(dlg.focusWidget(), Control(dlg, "IDC_TREE"));
     for (const char* next : {"IDC_FULL_PATH", "IDC_SUBFOLDERS", "IDC_EXTENSION", "IDC_EXTRACT",
                              "IDC_HIDDEN", "IDC_TREE"}) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+      QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+      QCOMPARE(dlg.focusWidget()->objectName(), QString(next));
     }
   }
 
@@ -95,8 +95,7 @@ class DialogTest : public QObject {
   void aboutBoxOpensFromTheContextMenu() {
     CExtractorDlg dlg;
     dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     ModalDriver driver;
     QString entry;
     driver.Then<QMenu>([&](QMenu* menu) {

@@ -53,8 +53,7 @@ class ExtractTest : public QObject {
   // A dialog showing the fixture's folder selected.
   void Open(CExtractorDlg& dlg, const std::string& folder) {
     dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTreeWidgetItem* item = ExpandTo(dlg, folder);
     QVERIFY(item);
     dlg.m_tree->setCurrentItem(item);
@@ -64,8 +63,7 @@ class ExtractTest : public QObject {
   void extractOnTheRootDoesNothing() {
     CExtractorDlg dlg;
     dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     ModalDriver driver;  // no step: any window that opens is a failure
     dlg.m_nCount = 5;
     QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
@@ -155,7 +153,7 @@ class ExtractTest : public QObject {
       QTest::mouseClick(Box(dlg, "IDC_EXTENSION"), Qt::LeftButton);  // still before the start
       Choose(d, out.path("l.txt"));
     });
-    bool stillOpen = false;
+    bool stillOpen = false, enabledDuringWalk = true;
     driver.Then<QMessageBox>([&](QMessageBox* box) {
       stillOpen = dlg.isVisible();
       box->accept();
@@ -163,6 +161,7 @@ class ExtractTest : public QObject {
     // While the walk runs, the boxes change and Esc is pressed: neither may touch this run.
     platform::ScopedFault meddle([&](platform::Op op, std::string_view) {
       if (op == platform::Op::OpenFolder && Box(dlg, "IDC_SUBFOLDERS")->isChecked()) {
+        enabledDuringWalk = ExtractButton(dlg)->isEnabled();
         Box(dlg, "IDC_SUBFOLDERS")->setChecked(false);
         Box(dlg, "IDC_EXTENSION")->setChecked(false);
         Box(dlg, "IDC_FULL_PATH")->setChecked(true);
@@ -174,6 +173,7 @@ class ExtractTest : public QObject {
     QTRY_VERIFY(driver.Done());
     QVERIFY(driver.failures().isEmpty());
     QVERIFY(stillOpen);
+    QVERIFY(!enabledDuringWalk);
     QCOMPARE(ReadFile(out.path("l.txt")), List({"a.txt", "b.txt", "c.txt"}));
   }
 
