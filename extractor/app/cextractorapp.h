@@ -7,6 +7,7 @@ class CExtractorApp : public QApplication {
 
  public:
   CExtractorApp(int& argc, char** argv);
-  /// Runs the dialog modally; always false, like the framework's dialog programs.
+  /// Runs the main dialog modally until it is closed; always false, so the program then ends
+  /// without a message loop of its own.
   bool InitInstance();
 };

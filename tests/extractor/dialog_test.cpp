@@ -1,19 +1,180 @@
+// The main dialog's template, system menu, About box and pictures, on the real widgets.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include "extractor/app/caboutdlg.h"
 #include "extractor/app/cextractordlg.h"
+#include "extractor/app/dialog_units.h"
+#include "extractor/app/resource.h"
+#include "tests/extractor/gui_support.h"
+
+using gui_support::ModalDriver;
 
 class DialogTest : public QObject {
   Q_OBJECT
 
+  static QWidget* Control(QDialog& dlg, const char* name) {
+    return dlg.findChild<QWidget*>(QString::fromUtf8(name));
+  }
+
  private slots:
-  void opensWithCaptionAndCloses() {
+  void dialogUnitsScaleWithTheFontsBaseUnits() {
+    const DialogUnits units(6, 12);  // a 12-pixel Song face
+    QCOMPARE(units.Size(318, 261), QSize(477, 392));
+    QCOMPARE(units.Rect(12, 18, 178, 231), QRect(18, 27, 267, 347));
+    QCOMPARE(units.Rect(253, 233, 50, 14), QRect(380, 350, 75, 21));
+  }
+
+  void templateGivesCaptionSizeControlsAndClearedBoxes() {
+    CExtractorDlg dlg;
+    QCOMPARE(dlg.windowTitle(), QString("Velloran 1.0"));
+    QCOMPARE(dlg.font().families().value(0), QString("宋体"));
+    QCOMPARE(dlg.font().pointSize(), 9);
+    const DialogUnits units(dlg.font());
+    QCOMPARE(dlg.size(), units.Size(318, 261));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QCOMPARE(Control(dlg, "IDC_TREE")->geometry(), units.Rect(12, 18, 178, 231));
+    QCOMPARE(Control(dlg, "IDC_STATUS")->geometry(), units.Rect(202, 134, 103, 90));
+    QCOMPARE(Control(dlg, "IDC_HIDDEN")->geometry(), units.Rect(233, 101, 48, 10));
+
+    const auto buttons = dlg.findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);  // no OK, no Cancel
+    QCOMPARE(buttons[0]->text(), QString("提取..."));
+    QVERIFY(buttons[0]->isDefault());
+    QStringList groups;
+    for (auto* g : dlg.findChildren<QGroupBox*>()) groups << g->title();
+    groups.sort();
+    QCOMPARE(groups, (QStringList{"目录选择", "选 项"}));
+
+    const char* boxes[][2] = {{"IDC_FULL_PATH", "全路径"},
+                              {"IDC_SUBFOLDERS", "子目录"},
+                              {"IDC_EXTENSION", "扩展名"},
+                              {"IDC_HIDDEN", "隐藏文件"}};
+    for (const auto& [name, text] : boxes) {
+      auto* box = qobject_cast<QCheckBox*>(Control(dlg, name));
+      QVERIFY(box);
+      QCOMPARE(box->text(), QString::fromUtf8(text));
+      QVERIFY(!box->isChecked());
+      // The group box around them must not take their clicks.
+      QCOMPARE(dlg.childAt(box->geometry().center()), box);
+    }
+    QCOMPARE(dlg.m_status->text(), QString());
+  }
+
+  void tabOrderFollowsTheTemplate() {
     CExtractorDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QCOMPARE(dlg.windowTitle(), QString("Velloran 1.0"));
+    // The dialog's own focus widget: other test programs may hold the display's focus.
+    QTRY_COMPARE(dlg.focusWidget(), Control(dlg, "IDC_TREE"));
+    for (const char* next : {"IDC_FULL_PATH", "IDC_SUBFOLDERS", "IDC_EXTENSION", "IDC_EXTRACT",
+                             "IDC_HIDDEN", "IDC_TREE"}) {
+      QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+      QCOMPARE(dlg.focusWidget()->objectName(), QString(next));
+    }
+  }
+
+  void escapeAndCloseBoxEndTheDialog() {
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.close());
+    QVERIFY(!dlg.isVisible());
+  }
+
+  void aboutBoxOpensFromTheContextMenu() {
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    ModalDriver driver;
+    QString entry;
+    driver.Then<QMenu>([&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        if (!a->isSeparator()) entry = a->text();
+      }
+      QTest::keyClick(menu, Qt::Key_A);  // the entry's mnemonic
+    });
+    QStringList texts;
+    QString caption;
+    driver.Then<CAboutDlg>([&](CAboutDlg* about) {
+      caption = about->windowTitle();
+      for (auto* label : about->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) texts << label->text();
+      }
+      auto* icon = about->findChild<QLabel*>("IDR_MAINFRAME");
+      if (!icon || icon->pixmap().isNull()) texts << "no icon";
+      QTest::mouseClick(about->findChild<QPushButton*>("IDOK"), Qt::LeftButton);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(400, 300),
+                            dlg.mapToGlobal(QPoint(400, 300)));
+    QApplication::sendEvent(&dlg, &event);
+    QTRY_VERIFY(driver.Done());
+    QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join("; ")));
+    QCOMPARE(entry, QString("关于 Kestrin(&A)..."));
+    QCOMPARE(caption, QString("关于 Velloran"));
+    QVERIFY(texts.contains("Velloran 1.0 版"));
+    QCOMPARE(texts.size(), 3);
+    QVERIFY(dlg.isVisible());
+  }
+
+  void aboutBoxAnswersEveryIdWithTheSameUpperBits() {
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    int opened = 0;
+    ModalDriver driver;
+    for (int i = 0; i < 3; ++i) {
+      driver.Then<CAboutDlg>([&](CAboutDlg* about) {
+        ++opened;
+        about->accept();
+      });
+    }
+    for (unsigned id : {0x0010u, 0x0013u, 0x001Fu, 0x0020u, 0x0000u, 0xF010u}) {
+      dlg.OnSysCommand(id, 0);
+    }
+    QCOMPARE(opened, 3);
+    QVERIFY(dlg.isVisible());
+    dlg.OnSysCommand(SC_CLOSE, 0);
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(driver.failures().isEmpty());
+  }
+
+  void iconAndTreeImagesAreDrawn() {
+    CExtractorDlg dlg;
+    QList<QSize> sizes = dlg.m_hIcon.availableSizes();
+    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    QCOMPARE(dlg.windowIcon().cacheKey(), dlg.m_hIcon.cacheKey());
+    QCOMPARE(dlg.OnQueryDragIcon().cacheKey(), dlg.m_hIcon.cacheKey());
+    QCOMPARE(dlg.m_imageList.GetImageCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+      const QImage image = dlg.m_imageList.Image(i);
+      QCOMPARE(image.size(), QSize(16, 16));
+      int opaque = 0, green = 0;
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c.alpha() == 255) ++opaque;
+          if (c.alpha() > 0 && c == QColor(0, 255, 0)) ++green;
+        }
+      }
+      QCOMPARE(green, 0);
+      if (i == 1) {
+        QCOMPARE(opaque, 0);  // "no root directory" shows nothing
+      } else {
+        QVERIFY2(opaque > 20, qPrintable(QString::number(i)));
+        QVERIFY2(opaque < 256, qPrintable(QString::number(i)));  // the corners stay clear
+      }
+    }
   }
 };
 

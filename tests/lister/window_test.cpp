@@ -47,6 +47,15 @@ QStringList Lines(const std::string& bytes) {
   return lines;
 }
 
+// The first line below the root line that holds `name` (the root's own path is random and may
+// hold it too).
+QString LineOf(const QStringList& lines, const QString& name) {
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].contains(name)) return lines[i];
+  }
+  return {};
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -213,19 +222,19 @@ class WindowTest : public QObject {
     start();
     QStringList lines = Lines(pane());
     // b.txt's prefix was drawn before the change took effect; c.txt's after it.
-    QVERIFY(lines.filter("b.txt").value(0).endsWith("├────b.txt"));
-    QVERIFY(lines.filter("c.txt").value(0).endsWith("├====c.txt"));
-    QVERIFY(lines.filter("a.txt").value(0).endsWith("─a.txt"));
+    QVERIFY(LineOf(lines, "b.txt").endsWith("├────b.txt"));
+    QVERIFY(LineOf(lines, "c.txt").endsWith("├====c.txt"));
+    QVERIFY(LineOf(lines, "a.txt").endsWith("─a.txt"));
 
     const auto spaces =
         atEntering("sub", [&] { QTest::mouseClick(window->cbSpace, Qt::LeftButton); });
     start();
     lines = Lines(pane());
     QCOMPARE(window->VertLine, QString(" "));
-    QCOMPARE(lines.filter("c.txt").value(0), QString(24, ' ') + "c.txt");
-    QCOMPARE(lines.filter("deep").value(0), QString(24, ' ') + "deep");
-    QCOMPARE(lines.filter("z").value(0), QString(20, ' ') + "z");
-    QVERIFY(lines.filter("sub").value(0).endsWith("|sub"));
+    QCOMPARE(LineOf(lines, "c.txt"), QString(24, ' ') + "c.txt");
+    QCOMPARE(LineOf(lines, "deep"), QString(24, ' ') + "deep");
+    QCOMPARE(LineOf(lines, "z"), QString(20, ' ') + "z");
+    QVERIFY(LineOf(lines, "sub").endsWith("|sub"));
   }
 
   void uncheckingSpacesRestoresTheVerticalGlyph() {
@@ -236,8 +245,8 @@ class WindowTest : public QObject {
     start();
     const QStringList lines = Lines(pane());
     QCOMPARE(window->VertLine, QString("!"));
-    QVERIFY(lines.filter("sub").value(0).endsWith(" sub"));
-    QVERIFY(lines.filter("deep").value(0).endsWith("!deep"));
+    QVERIFY(LineOf(lines, "sub").endsWith(" sub"));
+    QVERIFY(LineOf(lines, "deep").endsWith("!deep"));
   }
 
   void stopEndsTheRunWithACompleteDocument() {
@@ -246,7 +255,7 @@ class WindowTest : public QObject {
     start();
     const QStringList lines = Lines(pane());
     QVERIFY(lines.last().endsWith("d.txt"));
-    QVERIFY(lines.filter("e.txt").isEmpty());
+    QVERIFY(LineOf(lines, "e.txt").isEmpty());
     const std::string xml = treeXml();
     QVERIFY(testing_support::IsWellFormedXml(xml));
     const std::string tail = "</Tree>\r\n</Tree>\r\n</Tree>\r\n</TreeView>\r\n";

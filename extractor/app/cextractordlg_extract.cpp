@@ -1,0 +1,72 @@
+// The Extract command of CExtractorDlg.
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <optional>
+
+#include "extractor/app/cextractordlg.h"
+#include "extractor/app/dialog_resources.h"
+#include "extractor/app/message_box.h"
+#include "extractor/app/save_dialog.h"
+#include "extractor/app/status_feed.h"
+#include "extractor/core/extraction.h"
+#include "extractor/core/output_error.h"
+
+namespace {
+
+// Marks the dialog busy for the lifetime of the object.
+class Working {
+ public:
+  explicit Working(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Working() { flag_ = false; }
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void CExtractorDlg::OnExtract() {
+  QTreeWidgetItem* item = m_tree->currentItem();
+  if (!item || item == m_tree->topLevelItem(0)) return;
+  QThread::msleep(50);
+  const extractor::FolderChain folder = ItemFolder(item);
+  if (const std::optional<std::string> output = AskOutputFile(this)) {
+    QPushButton* button = findChild<QPushButton*>(QStringLiteral("IDC_EXTRACT"));
+    button->setEnabled(false);
+    std::optional<QString> failure;
+    try {
+      ExtractToFile(folder, *output);
+    } catch (const extractor::OutputError& e) {
+      failure = QString::fromStdString(extractor::FailureText(e));
+    }
+    button->setEnabled(true);
+    if (failure) {
+      ShowMessage(this, *failure, QMessageBox::Warning);
+    } else {
+      ShowMessage(this, QString::fromUtf8(kDoneText), QMessageBox::NoIcon);
+    }
+    m_status->setText(QString());
+  }
+  m_nCount = 0;
+}
+
+void CExtractorDlg::ExtractToFile(const extractor::FolderChain& folder,
+                                  const std::string& outputPath) {
+  UpdateData(true);
+  const extractor::ExtractOptions options{m_bFullPath, m_bSubfolders, m_bExtension, m_bHidden};
+  StatusFeed feed(m_status);
+  extractor::ExtractHooks hooks;
+  hooks.status = [&feed](std::string_view path) { feed.Show(path); };
+  const Working working(m_bWorking);
+  try {
+    extractor::Extraction(options, m_nCount, std::move(hooks)).ExtractToFile(folder, outputPath);
+  } catch (...) {
+    feed.Finish();
+    throw;
+  }
+  feed.Finish();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One extraction: writes the names of a folder's files, or of its whole subtree, to a name
+// list, applying the four options.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "extractor/core/folder_chain.h"
+#include "extractor/core/name_list.h"
+
+namespace extractor {
+
+/// The four check boxes, as an extraction reads them once at its start.
+struct ExtractOptions {
+  bool fullPath = false;    // "全路径": a line holds the full path, else the name alone
+  bool subfolders = false;  // "子目录": the files of every subfolder at every depth too
+  bool extension = false;   // "扩展名": names keep their extension
+  bool hidden =
+      false;  // "隐藏文件": hidden entries count; else skipped, hidden folders not entered
+};
+
+/// What an extraction tells its caller while it runs. Either may be empty.
+struct ExtractHooks {
+  /// Every entry the walk through subfolders meets, as its full path, before any test (skipped
+  /// entries included). Not called in the flat mode. The view is valid during the call only.
+  std::function<void(std::string_view path)> status;
+  /// A folder that could not be entered or read (its path, the errno). It contributes no
+  /// lines and the walk goes on.
+  std::function<void(const std::string& path, int err)> unlisted;
+};
+
+class Extraction {
+ public:
+  /// `options` are copied here, so the run never sees later changes. `nCount` is the caller's
+  /// counter: set to 0 when a list starts and raised by one per line written.
+  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {});
+
+  /// Writes the whole list for `folder` to `outputPath`: the file is created (or truncated)
+  /// first, so it lists itself when it lies in the listed tree; then one line per file in
+  /// listing order, depth first with subfolders; then the summary. A folder that cannot be
+  /// listed gives no lines. Throws OutputError when the file cannot be created or a write
+  /// fails; the list is complete on disk exactly when this returns normally.
+  void ExtractToFile(const FolderChain& folder, const std::string& outputPath);
+
+ private:
+  /// The folder's own files. `path` holds the folder path ending in the separator.
+  void ExtractFolder(const platform::Folder& folder, std::string& path);
+  /// The folder's files and, at the point each subfolder comes up in the listing, the lines
+  /// of that subfolder's subtree. `path` holds the folder path ending in the separator; it is
+  /// used as scratch and left as it came.
+  void ExtractFolderRecursive(const platform::Folder& folder, std::string& path);
+  /// Writes the line for the entry whose full path is `path`.
+  void WriteEntry(std::string_view path);
+  std::vector<platform::Entry> List(const platform::Folder& folder);
+
+  const ExtractOptions options_;
+  std::int32_t& m_nCount;
+  ExtractHooks hooks_;
+  std::optional<NameList> m_file;
+};
+
+}  // namespace extractor

@@ -1,0 +1,41 @@
+#pragma once
+// The output file of one extraction: one line per name, then the summary. Lines end in CR LF;
+// names the system cannot show as they are get their display form, so every name stays on a
+// line of its own.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_writer.h"
+
+namespace extractor {
+
+/// The summary's label.
+inline constexpr std::string_view kSummaryLabel = "提取的文件名总数为：";
+
+class NameList {
+ public:
+  /// Creates `path`, or truncates it when it exists. Throws OutputError (Create).
+  explicit NameList(std::string path);
+
+  /// Appends `text` (control characters as "?", invalid bytes as U+FFFD) and a line end.
+  /// Throws OutputError (Write).
+  void WriteLine(std::string_view text);
+
+  /// Appends the summary: three line ends, two tabs, the label, `count` in decimal, a line
+  /// end. Throws OutputError (Write).
+  void WriteSummary(std::int32_t count);
+
+  /// Writes out what is buffered and closes the file; only after this returns is the list
+  /// whole on disk. Throws OutputError (Write).
+  void Close();
+
+  const std::string& path() const { return file_.path(); }
+
+ private:
+  void Append(std::string_view bytes);
+  static platform::FileWriter Create(std::string path);
+  platform::FileWriter file_;
+};
+
+}  // namespace extractor

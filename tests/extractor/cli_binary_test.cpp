@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+// Runs the real program with `args` and no display at all, capturing both output streams.
+Result RunKestrin(const TempTree& scratch, std::vector<std::string> args) {
+  const std::string out = scratch.path("stdout"), err = scratch.path("stderr");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv = {const_cast<char*>(KESTRIN_BINARY)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(KESTRIN_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
+  TempTree t, scratch;
+  t.file("b.txt").file(".h/c.txt").file("A/a.txt");
+  const std::string list = scratch.path("l.txt");
+  const std::string expected = t.path(".h/c.txt") + "\r\n" + t.path("A/a.txt") + "\r\n" +
+                               t.path("b.txt") + "\r\n\r\n\r\n\r\n\t\t提取的文件名总数为：3\r\n";
+
+  Result r = RunKestrin(scratch, {"--extract", t.root() + "/", "--output", list, "--subfolders",
+                                  "--full-path", "--hidden", "--extension"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(list), expected);
+  EXPECT_EQ(r.err, "");
+
+  r = RunKestrin(scratch, {"--extract", t.root(), "--output", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("/dev/full"), std::string::npos);
+
+  r = RunKestrin(scratch, {"--extract", t.root(), "--output", list, "--bogus"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+
+  r = RunKestrin(scratch, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--extract FOLDER --output FILE"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "extractor/core/command_line.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome RunWith(std::vector<std::string_view> args) {
+  std::ostringstream out, err;
+  const int status = extractor::RunCommandLine(args, "kestrin", out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, IsChosenOnlyByItsOwnOptions) {
+  using V = std::vector<std::string_view>;
+  EXPECT_TRUE(extractor::IsCommandLine(V{"--help"}));
+  EXPECT_TRUE(extractor::IsCommandLine(V{"--output=x", "--bogus"}));
+  EXPECT_TRUE(extractor::IsCommandLine(V{"-platform", "xcb", "--extract", "/"}));
+  EXPECT_FALSE(extractor::IsCommandLine(V{}));
+  EXPECT_FALSE(extractor::IsCommandLine(V{"-platform", "offscreen"}));
+  EXPECT_FALSE(extractor::IsCommandLine(V{"--extraction"}));
+}
+
+TEST(CommandLine, ParsesFoldersFilesAndBoxes) {
+  std::string error;
+  const std::vector<std::string_view> args = {"--subfolders", "--extract", "/srv", "--hidden",
+                                              "--output=l.txt"};
+  const auto line = extractor::ParseCommandLine(args, error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->folder, "/srv");
+  EXPECT_EQ(line->output, "l.txt");
+  EXPECT_TRUE(line->options.subfolders);
+  EXPECT_TRUE(line->options.hidden);
+  EXPECT_FALSE(line->options.fullPath);
+  EXPECT_FALSE(line->options.extension);
+}
+
+TEST(CommandLine, BadArgumentsGiveUsageAndStatus2) {
+  const std::vector<std::vector<std::string_view>> bad = {
+      {"--extract", "/srv"},                                    // no output
+      {"--output", "l.txt"},                                    // no folder
+      {"--extract", "/srv", "--output"},                        // value missing
+      {"--extract", "/srv", "--output", "a", "--output", "b"},  // twice
+      {"--extract=", "--output", "a"},                          // empty
+      {"--extract", "/srv", "--output", "a", "--fullpath"},     // unknown
+  };
+  for (const auto& args : bad) {
+    const Outcome run = RunWith(args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_NE(run.err.find("Usage: kestrin --extract FOLDER --output FILE"), std::string::npos);
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+TEST(CommandLine, HelpGoesToStandardOutput) {
+  const Outcome run = RunWith({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("--subfolders"), std::string::npos);
+  EXPECT_TRUE(run.err.empty());
+}
+
+TEST(CommandLine, FolderWithOrWithoutSeparatorGivesTheSameList) {
+  TempTree t;
+  t.file("in/a.txt").file("in/s/b.txt");
+  const std::string expected = t.path("in/a.txt") + "\r\n" + t.path("in/s/b.txt") +
+                               "\r\n\r\n\r\n\r\n\t\t提取的文件名总数为：2\r\n";
+  for (const std::string& folder : {t.path("in"), t.path("in") + "/", t.path("in/s/..")}) {
+    const std::string output = t.path("l.txt");
+    const Outcome run = RunWith(
+        {"--extract", folder, "--output", output, "--full-path", "--subfolders", "--extension"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(output), expected) << folder;
+  }
+}
+
+TEST(CommandLine, OutputFailureGivesTheReasonAndStatus1) {
+  TempTree t;
+  t.file("a.txt");
+  const Outcome full = RunWith({"--extract", t.root(), "--output", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "kestrin: cannot write /dev/full (the list is incomplete): " +
+                          platform::SystemMessage(ENOSPC) + "\n");
+  const Outcome missing = RunWith({"--extract", t.root(), "--output", t.path("no/such/l.txt")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "kestrin: cannot create " + t.path("no/such/l.txt") + ": " +
+                             platform::SystemMessage(ENOENT) + "\n");
+}
+
+TEST(CommandLine, FolderThatCannotBeListedIsNamedButTheListIsWritten) {
+  TempTree t;
+  const Outcome run = RunWith({"--extract", t.path("gone"), "--output", t.path("l.txt")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "kestrin: cannot list " + t.path("gone") + ": " +
+                         platform::SystemMessage(ENOENT) + "\n");
+  EXPECT_EQ(ReadFile(t.path("l.txt")), "\r\n\r\n\r\n\t\t提取的文件名总数为：0\r\n");
+}
+
+}  // namespace

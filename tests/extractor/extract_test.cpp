@@ -1,0 +1,235 @@
+// The Extract command on the real dialog: save dialog, boxes, status text, messages.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <cerrno>
+
+#include "extractor/app/cextractordlg.h"
+#include "extractor/app/message_box.h"
+#include "platform/error.h"
+#include "platform/fault.h"
+#include "platform/paths.h"
+#include "tests/extractor/gui_support.h"
+#include "tests/support/temp_tree.h"
+
+using gui_support::ExpandTo;
+using gui_support::ModalDriver;
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+namespace {
+
+std::string List(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out + "\r\n\r\n\r\n\t\t提取的文件名总数为：" + std::to_string(lines.size()) + "\r\n";
+}
+
+// Types `path` into the save dialog's name field and presses Enter, as a user would.
+void Choose(QFileDialog* dialog, const std::string& path) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!edit) return;
+  edit->setText(QString::fromStdString(path));
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+}  // namespace
+
+class ExtractTest : public QObject {
+  Q_OBJECT
+
+  QCheckBox* Box(CExtractorDlg& dlg, const char* name) {
+    return dlg.findChild<QCheckBox*>(QString::fromUtf8(name));
+  }
+  QPushButton* ExtractButton(CExtractorDlg& dlg) {
+    return dlg.findChild<QPushButton*>("IDC_EXTRACT");
+  }
+
+  // A dialog showing the fixture's folder selected.
+  void Open(CExtractorDlg& dlg, const std::string& folder) {
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidgetItem* item = ExpandTo(dlg, folder);
+    QVERIFY(item);
+    dlg.m_tree->setCurrentItem(item);
+  }
+
+ private slots:
+  void extractOnTheRootDoesNothing() {
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    ModalDriver driver;  // no step: any window that opens is a failure
+    dlg.m_nCount = 5;
+    QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+    QTest::keyClick(dlg.m_tree, Qt::Key_Return);
+    QTest::qWait(400);
+    QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join("; ")));
+    QCOMPARE(dlg.m_nCount, 5);
+    QVERIFY(dlg.isVisible());
+  }
+
+  void extractWritesTheListThroughTheSaveDialog() {
+    TempTree t;
+    t.file("b.txt").file("sub/a.doc").file(".h.txt");
+    CExtractorDlg dlg;
+    Open(dlg, t.root());
+    QTest::mouseClick(Box(dlg, "IDC_SUBFOLDERS"), Qt::LeftButton);
+    QTest::mouseClick(Box(dlg, "IDC_FULL_PATH"), Qt::LeftButton);
+
+    ModalDriver driver;
+    QStringList seen;
+    driver.Then<QFileDialog>([&](QFileDialog* d) {
+      seen << d->defaultSuffix() << d->nameFilters() << d->selectedNameFilter();
+      if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) seen << edit->text();
+      seen << (d->acceptMode() == QFileDialog::AcceptSave ? "save" : "open");
+      seen << (d->testOption(QFileDialog::DontConfirmOverwrite) ? "no prompt" : "prompt");
+      Choose(d, t.path("out"));  // the default suffix makes it out.txt
+    });
+    QString status, caption, text;
+    bool enabledDuringMessage = false, noIcon = false;
+    std::int32_t countDuringMessage = -1;
+    driver.Then<QMessageBox>([&](QMessageBox* box) {
+      status = dlg.m_status->text();
+      caption = box->windowTitle();
+      text = box->text();
+      noIcon = box->icon() == QMessageBox::NoIcon && box->standardButtons() == QMessageBox::Ok;
+      enabledDuringMessage = ExtractButton(dlg)->isEnabled();
+      countDuringMessage = dlg.m_nCount;
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+    QTRY_VERIFY(driver.Done());
+    QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join("; ")));
+
+    QCOMPARE(seen, (QStringList{"txt", "文本文件(*.txt)", "所有文件(*.*)", "文本文件(*.txt)",
+                                "*.txt", "save", "prompt"}));
+    QCOMPARE(text, QString("提取完毕！"));
+    QCOMPARE(caption, AppName());
+    QCOMPARE(caption, QString("extractor_extract_test"));
+    QVERIFY(noIcon);
+    QVERIFY(enabledDuringMessage);
+    QCOMPARE(countDuringMessage, 3);
+    QCOMPARE(status, QString::fromStdString(t.path("sub/a.doc")));  // the last path met
+    QCOMPARE(dlg.m_status->text(), QString());
+    QCOMPARE(dlg.m_nCount, 0);
+    QCOMPARE(ReadFile(t.path("out.txt")), List({t.path("b"), t.path("out"), t.path("sub/a")}));
+  }
+
+  void existingFileIsReplacedAfterTheQuestion() {
+    TempTree t;
+    t.file("in/a.txt").file("old.txt", std::string(3000, 'x'));
+    CExtractorDlg dlg;
+    Open(dlg, t.path("in"));
+    ModalDriver driver;
+    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("old.txt")); });
+    bool asked = false;
+    driver.Then<QMessageBox>([&](QMessageBox* question) {
+      asked = question->text().contains("old.txt");
+      question->button(QMessageBox::Yes)->click();
+    });
+    driver.Then<QMessageBox>([&](QMessageBox* done) { done->accept(); });
+    QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+    QTRY_VERIFY(driver.Done());
+    QVERIFY(driver.failures().isEmpty());
+    QVERIFY(asked);
+    QCOMPARE(ReadFile(t.path("old.txt")), List({"a"}));
+  }
+
+  void boxesAreReadWhenTheExtractionStarts() {
+    TempTree t;
+    t.file("a.txt").file("s/b.txt").file("s/t/c.txt");
+    TempTree out;
+    CExtractorDlg dlg;
+    Open(dlg, t.root());
+    QTest::mouseClick(Box(dlg, "IDC_SUBFOLDERS"), Qt::LeftButton);
+    ModalDriver driver;
+    driver.Then<QFileDialog>([&](QFileDialog* d) {
+      QTest::mouseClick(Box(dlg, "IDC_EXTENSION"), Qt::LeftButton);  // still before the start
+      Choose(d, out.path("l.txt"));
+    });
+    bool stillOpen = false, enabledDuringWalk = true;
+    driver.Then<QMessageBox>([&](QMessageBox* box) {
+      stillOpen = dlg.isVisible();
+      box->accept();
+    });
+    // While the walk runs, the boxes change and Esc is pressed: neither may touch this run.
+    platform::ScopedFault meddle([&](platform::Op op, std::string_view) {
+      if (op == platform::Op::OpenFolder && Box(dlg, "IDC_SUBFOLDERS")->isChecked()) {
+        enabledDuringWalk = ExtractButton(dlg)->isEnabled();
+        Box(dlg, "IDC_SUBFOLDERS")->setChecked(false);
+        Box(dlg, "IDC_EXTENSION")->setChecked(false);
+        Box(dlg, "IDC_FULL_PATH")->setChecked(true);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+      }
+      return 0;
+    });
+    QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+    QTRY_VERIFY(driver.Done());
+    QVERIFY(driver.failures().isEmpty());
+    QVERIFY(stillOpen);
+    QVERIFY(!enabledDuringWalk);
+    QCOMPARE(ReadFile(out.path("l.txt")), List({"a.txt", "b.txt", "c.txt"}));
+  }
+
+  void enterRunsExtractFromEveryControlAndCancelWritesNothing() {
+    TempTree t;
+    t.file("a.txt");
+    CExtractorDlg dlg;
+    Open(dlg, t.root());
+    const char* controls[] = {"IDC_TREE",      "IDC_FULL_PATH", "IDC_SUBFOLDERS",
+                              "IDC_EXTENSION", "IDC_EXTRACT",   "IDC_HIDDEN"};
+    for (const char* name : controls) {
+      ModalDriver driver;
+      int asked = 0;
+      driver.Then<QFileDialog>([&](QFileDialog* d) {
+        ++asked;
+        d->reject();
+      });
+      QWidget* control = dlg.findChild<QWidget*>(name);
+      control->setFocus();
+      QTest::keyClick(control, Qt::Key_Return);
+      QTRY_VERIFY2(driver.Done(), name);
+      QVERIFY(driver.failures().isEmpty());
+      QCOMPARE(asked, 1);
+      QCOMPARE(dlg.m_nCount, 0);
+    }
+    QCOMPARE(platform::Folder::Open(t.root()).List().size(), 1u);  // nothing written
+  }
+
+  void failureToCreateTheListIsReportedInsteadOfDone() {
+    TempTree t;
+    t.file("a.txt");
+    CExtractorDlg dlg;
+    Open(dlg, t.root());
+    platform::ScopedFault deny([](platform::Op op, std::string_view) {
+      return op == platform::Op::CreateFile ? EACCES : 0;
+    });
+    ModalDriver driver;
+    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("l.txt")); });
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    driver.Then<QMessageBox>([&](QMessageBox* box) {
+      text = box->text();
+      icon = box->icon();
+      box->accept();
+    });
+    QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+    QTRY_VERIFY(driver.Done());
+    QVERIFY(driver.failures().isEmpty());
+    QCOMPARE(text, QString::fromStdString("无法创建文件“" + t.path("l.txt") + "”：" +
+                                          platform::SystemMessage(EACCES)));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(ExtractButton(dlg)->isEnabled());
+    QCOMPARE(dlg.m_status->text(), QString());
+    QCOMPARE(dlg.m_nCount, 0);
+  }
+};
+
+QTEST_MAIN(ExtractTest)
+#include "extract_test.moc"
