@@ -1,6 +1,7 @@
 #include "extractor/core/folder_chain.h"
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace extractor {
 
@@ -10,7 +11,10 @@ FolderChain::FolderChain(std::string base, std::vector<std::string> names)
 std::string FolderChain::Path() const {
   std::string path = base_;
   for (const auto& name : names_) path = platform::Join(path, name);
-  if (path.empty() || path.back() != platform::kSeparator) path += platform::kSeparator;
+  // By character: in code page 936 a name's last byte can have the separator's value.
+  const bool endsInSeparator =
+      !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
+  if (!endsInSeparator) path += platform::kSeparator;
   return path;
 }
 

@@ -41,7 +41,7 @@ void NameList::WriteSummary(std::int32_t count) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
   std::string summary = "\r\n\r\n\r\n\t\t";
-  summary.append(kSummaryLabel).append(digits, end).append(kLineEnd);
+  summary.append(platform::FromUtf8(kSummaryLabel)).append(digits, end).append(kLineEnd);
   Append(summary);
 }
 

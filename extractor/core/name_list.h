@@ -10,7 +10,8 @@
 
 namespace extractor {
 
-/// The summary's label.
+/// The summary's label, as written in the sources (UTF-8); the list holds it in the narrow
+/// encoding.
 inline constexpr std::string_view kSummaryLabel = "提取的文件名总数为：";
 
 class NameList {

@@ -36,9 +36,10 @@ class Folder {
   /// Opens the folder at absolute `path`. Throws SystemError when it cannot be entered.
   static Folder Open(const std::string& path);
 
-  /// Opens child folder `name`; `childPath` is its full path, kept for messages and returned
-  /// by path(). Throws SystemError when it cannot be entered; a link to a folder is never
-  /// entered (ENOTDIR on POSIX, code 3 on Windows).
+  /// Opens child folder `name`; `childPath` is its full path, Join(path(), name), kept for
+  /// messages and returned by path() (the Windows backend also lists the child through it).
+  /// Throws SystemError when it cannot be entered; a link to a folder is never entered
+  /// (ENOTDIR on POSIX, code 3 on Windows).
   Folder OpenChild(std::string_view name, std::string childPath) const;
 
   /// Every entry but "." and ".." in listing order: sorted by ListingLess on POSIX, the order
