@@ -56,6 +56,29 @@ int EnterAt(int atFd, const char* name, int extraFlags) {
   return fd;
 }
 
+// Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
+// second open). Returns 0, or the errno of a failed read; entries read before it are kept.
+int ReadEntries(int fd, std::vector<Entry>& entries) {
+  alignas(dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t offset = 0; offset < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += d->d_reclen;
+      if (IsDotOrDotDot(d->d_name)) continue;
+      Entry& e = entries.emplace_back();
+      e.name = d->d_name;
+      e.kind = KindOf(fd, d->d_name, d->d_type);
+      e.hidden = d->d_name[0] == '.';
+    }
+  }
+}
+
 }  // namespace
 
 Folder Folder::Open(const std::string& path) {
@@ -80,26 +103,20 @@ std::vector<Entry> Folder::List(int* err) const {
     if (err) *err = injected;
     return entries;
   }
-  // A fresh open file description, so every listing starts at the first entry.
-  const int fd = OpenAt(static_cast<int>(native_), ".", O_RDONLY);
-  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-  if (!dir) {
-    if (err) *err = errno;
-    if (fd >= 0) close(fd);
-    return entries;
+  const int fd = static_cast<int>(native_);
+  int error = 0;
+  if (lseek(fd, 0, SEEK_SET) == 0) {  // every listing starts at the first entry
+    error = ReadEntries(fd, entries);
+  } else if (errno == EBADF) {
+    // A folder that could be entered but not read holds a bare path handle: try reading it
+    // afresh, which fails with the real reason unless its rights have changed since.
+    const int readable = OpenAt(fd, ".", O_RDONLY);
+    error = readable < 0 ? errno : ReadEntries(readable, entries);
+    if (readable >= 0) close(readable);
+  } else {
+    error = errno;
   }
-  errno = 0;
-  while (const dirent* d = readdir(dir)) {
-    if (IsDotOrDotDot(d->d_name)) continue;
-    Entry e;
-    e.name = d->d_name;
-    e.kind = KindOf(fd, d->d_name, d->d_type);
-    e.hidden = d->d_name[0] == '.';
-    entries.push_back(std::move(e));
-    errno = 0;
-  }
-  if (errno != 0 && err) *err = errno;
-  closedir(dir);
+  if (err) *err = error;
   SortForListing(entries);
   return entries;
 }
