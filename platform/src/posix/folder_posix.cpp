@@ -80,26 +80,35 @@ std::vector<Entry> Folder::List(int* err) const {
     if (err) *err = injected;
     return entries;
   }
-  // A fresh open file description, so every listing starts at the first entry.
-  const int fd = OpenAt(static_cast<int>(native_), ".", O_RDONLY);
-  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-  if (!dir) {
-    if (err) *err = errno;
-    if (fd >= 0) close(fd);
+  const int fd = static_cast<int>(native_);
+  // The folder's own descriptor is read directly, rewound first so every listing starts at the
+  // first entry: a walk pays for one open and two reads per folder, nothing more. A bare path
+  // handle (a folder that may be entered but not read) cannot be read; opening it for reading
+  // then gives the reason.
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    const int readable = OpenAt(fd, ".", O_RDONLY);
+    if (err) *err = readable < 0 ? errno : EBADF;
+    if (readable >= 0) close(readable);
     return entries;
   }
-  errno = 0;
-  while (const dirent* d = readdir(dir)) {
-    if (IsDotOrDotDot(d->d_name)) continue;
-    Entry e;
-    e.name = d->d_name;
-    e.kind = KindOf(fd, d->d_name, d->d_type);
-    e.hidden = d->d_name[0] == '.';
-    entries.push_back(std::move(e));
-    errno = 0;
+  alignas(dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0 && err) *err = errno;
+      break;
+    }
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buffer + pos);
+      pos += d->d_reclen;
+      if (IsDotOrDotDot(d->d_name)) continue;
+      Entry& e = entries.emplace_back();
+      e.name = d->d_name;
+      e.kind = KindOf(fd, d->d_name, d->d_type);
+      e.hidden = d->d_name[0] == '.';
+    }
   }
-  if (errno != 0 && err) *err = errno;
-  closedir(dir);
   SortForListing(entries);
   return entries;
 }
