@@ -32,7 +32,7 @@ TimedRun::~TimedRun() { window_.RichEdit1->viewport()->removeEventFilter(this); 
 
 void TimedRun::Begin() {
   // Queued, so the press comes once the window is up and its first events are done.
-  QTimer::singleShot(0, this, &TimedRun::Press);
+  QTimer::singleShot(std::chrono::milliseconds(2000), this, &TimedRun::Press);
 }
 
 void TimedRun::Press() {

@@ -35,7 +35,8 @@ class TimedRun : public QObject {
   TimedRun(TFMain& window, Settings settings, std::function<void(const std::string&)> report);
   ~TimedRun() override;
 
-  /// Starts driving: the press happens from the event loop, after the window has been shown.
+  /// Starts driving: the press comes from the event loop two seconds after the window was
+  /// shown, once the banner's start-up work is done, as a user's first click would.
   void Begin();
 
  protected:
