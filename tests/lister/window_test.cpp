@@ -391,10 +391,16 @@ class WindowTest : public QObject {
     odd.file("\xFF\xFE.bin").file("&<>\"'%#?.txt").file(std::string(250, 'n')).file("中文名.txt");
     odd.file("line\u2028dir/inner.txt").file("d\nx/in");
     window->DirectoryListBox1->SetDirectory(odd.root());
+    window->EditG->setText("├┼分支");  // glyph edits holding longer texts and CJK characters
+    window->EditH->setText("横线横线");
     start();
     TempTree out;
+    lister::OptionValues values;
+    values.branch = "├┼分支";
+    values.horizontal = "横线横线";
     const auto expected =
-        testing_support::RunOn(odd.root(), lister::FixedRunOptions(), out.path("tree.xml"));
+        testing_support::RunOn(odd.root(), lister::FixedRunOptions(values), out.path("tree.xml"));
+    QVERIFY(pane().find("横线横线横线横线") != std::string::npos);
     QCOMPARE(window->RichEdit1->document()->blockCount(), Lines(expected.text).size());
     QCOMPARE(pane(), expected.text);
     const std::string saved = out.path("saved.txt");
