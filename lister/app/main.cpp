@@ -2,11 +2,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "lister/app/app_icon.h"
 #include "lister/app/tfmain.h"
+#include "lister/app/timed_run.h"
 #include "lister/core/caption.h"
 #include "lister/core/command_line.h"
 
@@ -42,5 +45,14 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(MakeAppIcon());
   TFMain FMain;
   FMain.show();
+  // bench/window_run times the window through this; it is off unless its variable is set.
+  std::unique_ptr<TimedRun> timed;
+  if (const auto settings = TimedRun::FromEnvironment()) {
+    timed = std::make_unique<TimedRun>(FMain, *settings, [](const std::string& line) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      QCoreApplication::quit();
+    });
+    timed->Begin();
+  }
   return app.exec();
 }

@@ -195,6 +195,15 @@ void TFMain::Connect() {
   connect(stop, &QPushButton::clicked, this, &TFMain::stopClick);
   connect(Button1, &QPushButton::clicked, this, &TFMain::Button1Click);
   connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TFMain::DriveComboBox1Change);
+  const auto keep = [this](QLineEdit* edit, std::string& text) {
+    text = edit->text().toStdString();
+    connect(edit, &QLineEdit::textChanged, this,
+            [&text](const QString& changed) { text = changed.toStdString(); });
+  };
+  keep(editSpace, texts_.space);
+  keep(EditG, texts_.branch);
+  keep(EditH, texts_.horizontal);
+  keep(eFileType, texts_.mask);
   connect(cbSpace, &QCheckBox::toggled, this, &TFMain::cbSpaceClick);
   connect(cbSize, &QCheckBox::toggled, this, &TFMain::cbSpaceClick);
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -222,7 +231,7 @@ void TFMain::SetYieldInterval(std::chrono::milliseconds interval) {
 }
 
 void TFMain::FormCreate() {
-  VertLine = EditS->text();
+  SetVertLine(EditS->text());
   banner->StartBanner();
   try {
     lister::EnsureStylesheet(platform::DataFolder(lister::kProgramName));
@@ -273,8 +282,8 @@ void TFMain::Button1Click() {
 void TFMain::DriveComboBox1Change() { DirectoryListBox1->SetDrive(DriveComboBox1->Drive()); }
 
 void TFMain::cbSpaceClick() {
-  VertLine = QString::fromStdString(lister::VertLineFor(
-      cbSpace->isChecked(), EditS->text().toStdString(), editSpace->text().toStdString()));
+  SetVertLine(QString::fromStdString(lister::VertLineFor(
+      cbSpace->isChecked(), EditS->text().toStdString(), editSpace->text().toStdString())));
 }
 
 void TFMain::EditSExit() { RestoreIfEmpty(EditS, kDefaultVertical); }
@@ -288,11 +297,16 @@ void TFMain::ShowMessage(const std::string& text) {
   prompts_->ShowMessage(this, QString::fromStdString(text));
 }
 
-std::string TFMain::VerticalGlyph() const { return VertLine.toStdString(); }
-std::string TFMain::SpaceGlyph() const { return editSpace->text().toStdString(); }
-std::string TFMain::BranchGlyph() const { return EditG->text().toStdString(); }
-std::string TFMain::HorizontalGlyph() const { return EditH->text().toStdString(); }
-std::string TFMain::FileMask() const { return eFileType->text().toStdString(); }
+void TFMain::SetVertLine(const QString& text) {
+  VertLine = text;
+  texts_.vertical = text.toStdString();
+}
+
+std::string TFMain::VerticalGlyph() const { return texts_.vertical; }
+std::string TFMain::SpaceGlyph() const { return texts_.space; }
+std::string TFMain::BranchGlyph() const { return texts_.branch; }
+std::string TFMain::HorizontalGlyph() const { return texts_.horizontal; }
+std::string TFMain::FileMask() const { return texts_.mask; }
 bool TFMain::HideFiles() const { return cbPath->isChecked(); }
 bool TFMain::SpacesForFolderLines() const { return cbSpace->isChecked(); }
 bool TFMain::ShowSize() const { return cbSize->isChecked(); }

@@ -113,10 +113,16 @@ class TFMain : public QWidget, public lister::RunOptions {
   void Start();
   void PumpEvents();
   void ShowMessage(const std::string& text);
+  void SetVertLine(const QString& text);
 
   std::unique_ptr<UserPrompts> ownPrompts_;
   UserPrompts* prompts_;
   PaneSink pane_;
   lister::YieldThrottle throttle_;
   bool running_ = false;
+  // The glyph texts and the mask as a run reads them, kept in step with their edits (and
+  // VertLine) so that a run does not convert them again for every line.
+  struct TextOptions {
+    std::string vertical, space, branch, horizontal, mask;
+  } texts_;
 };

@@ -9,6 +9,20 @@ bool IsNonCharacter(std::int32_t cp) { return cp == 0xFFFE || cp == 0xFFFF; }
 
 bool IsControl(std::int32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
 
+// The entity an ASCII byte takes inside a double-quoted attribute, "" when it stays as it is.
+std::string_view AttributeEntity(unsigned char byte) {
+  switch (byte) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    case '\r': return "&#13;";
+    default: return byte < 0x20 ? platform::ReplacementChar() : std::string_view();
+  }
+}
+
 void AppendPercent(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '%';
@@ -16,62 +30,86 @@ void AppendPercent(std::string& out, unsigned char byte) {
   out += kHex[byte & 0x0F];
 }
 
-}  // namespace
-
-void AppendAttribute(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: byte < 0x20 ? out.append(platform::ReplacementChar()) : out.append(1, c);
-      }
-      ++i;
-      continue;
-    }
-    // A character of the narrow encoding: UTF-8 here, the ANSI code page on Windows.
-    const auto ch = platform::DecodeChar(text, i);
-    if (ch.length == 0 || IsNonCharacter(ch.codePoint)) {
-      out.append(platform::ReplacementChar());
-      i += ch.length == 0 ? 1 : ch.length;
-    } else {
-      out.append(text.substr(i, ch.length));
-      i += ch.length;
-    }
-  }
-}
-
-std::string FileUrl(std::string_view path) {
-  std::string out = "File://";
-  out.reserve(out.size() + path.size() + 8);
+// The link of `path` with "%", "#", "?", controls, non-characters and invalid bytes
+// percent-encoded; `attribute`: also the four attribute entities for "&", "<", ">", quote.
+void AppendUrl(std::string& out, std::string_view path, bool attribute) {
+  std::size_t kept = 0;
+  const auto flush = [&](std::size_t upTo) { out.append(path.data() + kept, upTo - kept); };
   for (std::size_t i = 0; i < path.size();) {
     const auto byte = static_cast<unsigned char>(path[i]);
     if (byte < 0x80) {
-      if (byte == '%' || byte == '#' || byte == '?' || IsControl(byte)) {
-        AppendPercent(out, byte);
-      } else {
-        out += path[i];
+      const bool percent = byte == '%' || byte == '#' || byte == '?' || IsControl(byte);
+      const std::string_view entity =
+          percent || !attribute ? std::string_view() : AttributeEntity(byte);
+      if (!percent && entity.empty()) {
+        ++i;
+        continue;
       }
-      ++i;
+      flush(i);
+      percent ? AppendPercent(out, byte) : void(out.append(entity));
+      kept = ++i;
       continue;
     }
     const auto ch = platform::DecodeChar(path, i);
-    const std::size_t len = ch.length == 0 ? 1 : ch.length;
-    if (ch.length == 0 || IsControl(ch.codePoint) || IsNonCharacter(ch.codePoint)) {
-      for (std::size_t k = 0; k < len; ++k)
-        AppendPercent(out, static_cast<unsigned char>(path[i + k]));
-    } else {
-      out.append(path.substr(i, len));
+    if (ch.length != 0 && !IsControl(ch.codePoint) && !IsNonCharacter(ch.codePoint)) {
+      i += ch.length;
+      continue;
     }
-    i += len;
+    flush(i);
+    const std::size_t len = ch.length == 0 ? 1 : ch.length;
+    for (std::size_t k = 0; k < len; ++k)
+      AppendPercent(out, static_cast<unsigned char>(path[i + k]));
+    kept = i += len;
   }
+  flush(path.size());
+}
+
+}  // namespace
+
+void AppendAttribute(std::string& out, std::string_view text) {
+  // Runs of bytes that stay as they are go out in one piece; a walk writes millions of these.
+  std::size_t kept = 0;
+  const auto flush = [&](std::size_t upTo) { out.append(text.data() + kept, upTo - kept); };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      const std::string_view entity = AttributeEntity(byte);
+      if (entity.empty()) {
+        ++i;
+        continue;
+      }
+      flush(i);
+      out.append(entity);
+      kept = ++i;
+      continue;
+    }
+    const auto ch = platform::DecodeChar(text, i);
+    if (ch.length != 0 && !IsNonCharacter(ch.codePoint)) {
+      i += ch.length;
+      continue;
+    }
+    flush(i);
+    out.append(platform::ReplacementChar());
+    kept = i += ch.length == 0 ? 1 : ch.length;
+  }
+  flush(text.size());
+}
+
+void AppendUrlAttribute(std::string& out, std::string_view path) { AppendUrl(out, path, true); }
+
+namespace {
+// The rest of a file node after its link: the Text attribute and the end of the line.
+void AppendFileText(std::string& out, std::string_view name, std::string_view sizeText) {
+  out.append("\" Text=\"");
+  AppendAttribute(out, name);
+  AppendAttribute(out, sizeText);
+  out.append(" \"/> ");
+}
+}  // namespace
+
+std::string FileUrl(std::string_view path) {
+  std::string out = "File://";
+  AppendUrl(out, path, false);
   return out;
 }
 
@@ -87,14 +125,26 @@ void FolderOpenLine(std::string& out, std::string_view path) {
   out.append(" \" Expanded=\"true\"> ");
 }
 
+std::string FileUrlStem(std::string_view folderPath) {
+  std::string stem = "File://";
+  AppendUrlAttribute(stem, folderPath);
+  if (folderPath.empty() || folderPath.back() != '/') stem += '/';
+  return stem;
+}
+
+void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_view name,
+                       std::string_view sizeText) {
+  out.assign("<Tree target=\"_blank\" URL=\"");
+  out.append(urlStem);
+  AppendUrlAttribute(out, name);
+  AppendFileText(out, name, sizeText);
+}
+
 void FileNodeLine(std::string& out, std::string_view filePath, std::string_view name,
                   std::string_view sizeText) {
-  out.assign("<Tree target=\"_blank\" URL=\"");
-  AppendAttribute(out, FileUrl(filePath));
-  out.append("\" Text=\"");
-  AppendAttribute(out, name);
-  AppendAttribute(out, sizeText);
-  out.append(" \"/> ");
+  out.assign("<Tree target=\"_blank\" URL=\"File://");
+  AppendUrlAttribute(out, filePath);
+  AppendFileText(out, name, sizeText);
 }
 
 }  // namespace lister

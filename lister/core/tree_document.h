@@ -19,6 +19,15 @@ void AppendAttribute(std::string& out, std::string_view text);
 /// Not yet escaped as an attribute.
 std::string FileUrl(std::string_view path);
 
+/// Appends FileUrl(`path`) without its "File://", already escaped as an attribute value:
+/// the same as AppendAttribute of it, in one pass.
+void AppendUrlAttribute(std::string& out, std::string_view path);
+
+/// The part of a URL attribute that all files of folder `folderPath` share: "File://" and
+/// join(folderPath, ""), encoded as AppendUrlAttribute does. Encoding works character by
+/// character and a separator always ends one, so stem + encoded name is the encoded whole.
+std::string FileUrlStem(std::string_view folderPath);
+
 /// The three head lines, the declaration naming the encoding the document is written in.
 std::string_view DocumentDeclarationLine();
 inline constexpr std::string_view kStylesheetLine =
@@ -35,5 +44,9 @@ void FolderOpenLine(std::string& out, std::string_view path);
 /// empty): <Tree target="_blank" URL="File://PATH" Text="NAME SIZE "/>  with a space after it.
 void FileNodeLine(std::string& out, std::string_view filePath, std::string_view name,
                   std::string_view sizeText);
+
+/// The same for a file of the folder whose FileUrlStem() is `urlStem`.
+void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_view name,
+                       std::string_view sizeText);
 
 }  // namespace lister

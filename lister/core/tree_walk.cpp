@@ -51,7 +51,7 @@ void TreeWalk::Enter(platform::Folder folder) {
   }
   std::vector<platform::Entry> entries = folder.List();
   std::vector<platform::Entry> files;
-  Frame frame{std::move(folder), {}, 0, {}, {}};
+  Frame frame{std::move(folder), {}, 0, {}, {}, {}};
   for (auto& e : entries) {
     if (!e.IsFolder()) {
       files.push_back(std::move(e));
@@ -79,8 +79,8 @@ void TreeWalk::ListFiles(Frame& frame, const std::vector<platform::Entry>& files
     line_.append(sizeText);
     hooks_.text.Line(line_);
     if (hooks_.document) {
-      filePath_ = platform::Join(frame.folder.path(), file.name);
-      FileNodeLine(node_, filePath_, file.name, sizeText);
+      if (frame.urlStem.empty()) frame.urlStem = FileUrlStem(frame.folder.path());
+      FileNodeLineUnder(node_, frame.urlStem, file.name, sizeText);
       Document(node_);
     }
     if (Stopping()) break;

@@ -46,6 +46,7 @@ class TreeWalk {
     std::size_t next = 0;
     PrefixCache bare;
     PrefixCache branch;
+    std::string urlStem;  // FileUrlStem of the folder, made at its first file node
   };
 
   void Enter(platform::Folder folder);
@@ -57,9 +58,8 @@ class TreeWalk {
 
   WalkHooks hooks_;
   std::vector<Frame> frames_;
-  std::string line_;      // scratch for text lines
-  std::string node_;      // scratch for document lines
-  std::string filePath_;  // scratch for file paths
+  std::string line_;  // scratch for text lines
+  std::string node_;  // scratch for document lines
 };
 
 }  // namespace lister

@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
@@ -82,6 +85,38 @@ TEST(CommandLineProcess, PrintsWritesAndExitsWithItsStatus) {
   run = Spawn(t, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("--hide-files"), std::string::npos);
+}
+
+TEST(CommandLineProcess, WalksTwoThousandLevelsAndAHundredThousandEntriesWhole) {
+  TempTree t;
+  t.folder("r/wide").folder("o");
+  // 100,000 files in one folder, and a chain of 2,000 folders below it with a file at its end,
+  // made with descriptors so that no long path is ever handed to the system.
+  int fd = open(t.path("r/wide").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < 100000; ++i)
+    close(openat(fd, ("f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644));
+  for (int depth = 0; depth < 2000; ++depth) {
+    ASSERT_EQ(mkdirat(fd, "d", 0755), 0);
+    const int child = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = child;
+  }
+  close(openat(fd, "bottom.txt", O_CREAT | O_WRONLY, 0644));
+  close(fd);
+
+  const auto run = Spawn(t, {"--print", t.path("r"), "--xml", t.path("o/tree.xml")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1 + 1 + 100000 + 2000 + 1);
+  EXPECT_NE(run.out.find("\u2500bottom.txt\r\n"), std::string::npos);
+  const std::string xml = ReadFile(t.path("o/tree.xml"));
+  std::string error;
+  EXPECT_TRUE(testing_support::IsWellFormedXml(xml, &error)) << error;
+  const std::string end = "Text=\"bottom.txt \"/> \r\n";
+  EXPECT_NE(xml.find(end), std::string::npos);
+  std::string closing;
+  for (int i = 0; i < 2000 + 2; ++i) closing += "</Tree>\r\n";
+  EXPECT_EQ(xml.substr(xml.find(end) + end.size()), closing + "</TreeView>\r\n");
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "lister/core/command_line.h"
+#include "platform/error.h"
+#include "platform/fault.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -108,6 +115,78 @@ TEST_F(CommandLineTest, FailuresExitWithOneAndTheMessage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "Cannot create file \"" + t.path("nowhere/t.txt") + "\". No such file or directory\n");
+}
+
+TEST_F(CommandLineTest, OutputsThatCannotBeWrittenNameTheFileAndTheReason) {
+  t.file("o/tree.xml", "earlier document");
+  const std::string earlier = t.path("o/tree.xml"), folder = t.path("o");
+  const std::string full = platform::SystemMessage(ENOSPC), dir = platform::SystemMessage(EISDIR);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+    bool injectFullDisk;
+  } cases[] = {
+      {{"--output", "/dev/full"}, "Cannot create file \"/dev/full\". " + full, false},
+      {{"--output", folder}, "Cannot create file \"" + folder + "\". " + dir, false},
+      {{"--xml", folder}, "Cannot create file \"" + folder + "\". " + dir, false},
+      {{"--xml", earlier}, "Cannot create file \"" + earlier + "\". " + full, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--print", root};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+      return c.injectFullDisk && op == platform::Op::WriteFile && path == earlier ? ENOSPC : 0;
+    });
+    const auto run = Invoke(t, args);
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err + "\n");
+    EXPECT_EQ(ReadFile(earlier), "earlier document");
+    std::string names;
+    for (const auto& e : platform::Folder::Open(folder).List()) names += e.name + " ";
+    EXPECT_EQ(names, "tree.xml ") << "a twin was left behind";
+  }
+  // Standard output itself on a full disk.
+  const int out = open("/dev/full", O_WRONLY);
+  const int err = open(t.path("cli.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(out, 0);
+  const std::vector<std::string_view> args{"--print", root};
+  EXPECT_EQ(lister::CommandLineMain(args, out, err), 1);
+  close(out);
+  close(err);
+  EXPECT_EQ(ReadFile(t.path("cli.err")), "Cannot create file \"standard output\". " + full + "\n");
+}
+
+TEST_F(CommandLineTest, ReadOnlyFolderKeepsItsEarlierDocument) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
+  t.file("ro/tree.xml", "earlier document").mode("ro", 0555);
+  const std::string xml = t.path("ro/tree.xml");
+  t.folder("open").mode("open", 0777);  // where nobody may put the messages
+  const std::string errPath = t.path("open/err");
+  const int status = testing_support::RunUnprivileged([&] {
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::vector<std::string_view> args{"--print", root, "--xml", xml};
+    return lister::CommandLineMain(args, out, err);
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile(errPath),
+            "Cannot create file \"" + xml + "\". " + platform::SystemMessage(EACCES) + "\n");
+  EXPECT_EQ(ReadFile(xml), "earlier document");
+}
+
+TEST_F(CommandLineTest, HostileNamesPrintAsTheRunDrawsThem) {
+  TempTree odd;
+  odd.file("a\nb\rc\td\x07").file("\xFF\xFE").file("%#?&<>\"'").file(std::string(250, 'x'));
+  odd.file("中文/文件.txt").file("d\nx/in").file("u\u2028v\u2029w");
+  const auto expected =
+      testing_support::RunOn(odd.root(), lister::FixedRunOptions(), t.path("o/expected.xml"));
+  const auto run = Invoke(t, {"--print", odd.root(), "--xml", t.path("o/tree.xml")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected.text);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 10);  // one line per entry
+  EXPECT_EQ(ReadFile(t.path("o/tree.xml")), expected.document);
+  std::string error;
+  EXPECT_TRUE(testing_support::IsWellFormedXml(expected.document, &error)) << error;
 }
 
 TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndUsage) {

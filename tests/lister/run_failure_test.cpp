@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "lister/core/run_options.h"
 #include "platform/error.h"
@@ -117,6 +118,38 @@ TEST_F(RunFailureTest, FolderThatCannotBeListedYieldsNothingSilently) {
                                  " \" Expanded=\"true\"> \r\n"
                                  "</Tree>\r\n"),
             std::string::npos);
+}
+
+TEST_F(RunFailureTest, FolderDeletedDuringTheWalk) {
+  // Deleted after its parent was listed, before it is entered: the run is abandoned as for
+  // any folder that cannot be entered.
+  {
+    ScopedFault fault([&](Op op, std::string_view path) {
+      if (op == Op::OpenFolder && path == t.path("sub/inner")) {
+        std::filesystem::remove_all(t.path("zz"));
+      }
+      return 0;
+    });
+    const auto result = RunOn(t.root(), FixedRunOptions(), doc);
+    EXPECT_EQ(result.outcome.status, RunOutcome::Status::Abandoned);
+    EXPECT_EQ(result.outcome.message, "File not found");
+    EXPECT_EQ(result.text.substr(result.text.size() - 4), "zz\r\n");
+    EXPECT_EQ(ReadFile(doc), "earlier document");
+  }
+  // Deleted while open, just before it is listed: it reads as empty and the walk goes on.
+  t.folder("zz");
+  ScopedFault fault([&](Op op, std::string_view path) {
+    if (op == Op::ListFolder && path == t.path("sub")) std::filesystem::remove_all(t.path("sub"));
+    return 0;
+  });
+  const auto result = RunOn(t.root(), FixedRunOptions(), doc);
+  EXPECT_EQ(result.outcome.status, RunOutcome::Status::Done);
+  EXPECT_EQ(result.text.find("b.txt"), std::string::npos);
+  EXPECT_NE(result.text.find("zz\r\n"), std::string::npos);
+  EXPECT_NE(
+      result.document.find("<Tree Text=\"" + t.path("sub") + " \" Expanded=\"true\"> \r\n</Tree>"),
+      std::string::npos);
+  EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
 }
 
 TEST_F(RunFailureTest, DocumentThatCannotBeWrittenIsReportedAndTheEarlierOneStays) {

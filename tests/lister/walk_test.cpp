@@ -135,13 +135,31 @@ TEST_F(WalkTest, HideFilesAndMasks) {
                                RB() + "link", RB() + "sub", SB() + "deep", DF() + "d.txt",
                                RB() + "中文", CF() + "文件.txt"}));
 
-  for (const char* mask : {"nothing*", "", "sub/*"}) {
+  for (const char* mask : {"nothing*", "", "sub/*", "/", "..", "../*", "[ab].txt"}) {
     OptionValues none;
     none.mask = mask;
     result = RunOn(R, FixedRunOptions(none), "");
     EXPECT_EQ(result.text,
               CrLf({R, RB() + "empty", RB() + "link", RB() + "sub", SB() + "deep", RB() + "中文"}))
         << mask;
+  }
+}
+
+TEST_F(WalkTest, MaskBracketsAreLiteralAndALoneStarListsEveryFile) {
+  tree_->file("[x]").file("x").file("noext").file(".hid").folder("sub");
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"[x]", {"[x]"}},  // no character classes on Windows
+      {"[", {}},
+      {"*", {".hid", "noext", "x", "[x]"}},
+      {"*.*", {".hid", "noext", "x", "[x]"}},
+  };
+  for (const auto& [mask, files] : cases) {
+    OptionValues values;
+    values.mask = mask;
+    std::vector<std::string> lines{R};
+    for (const auto& f : files) lines.push_back(RF() + f);
+    lines.push_back(RB() + "sub");
+    EXPECT_EQ(RunOn(R, FixedRunOptions(values), "").text, CrLf(lines)) << mask;
   }
 }
 
@@ -201,31 +219,36 @@ TEST_F(WalkTest, OddNamesKeepOneLineEachAndAWellFormedDocument) {
       .file("bell\x07")
       .file("100%#?.txt")
       .file("amp&<>\"'")
+      .file("cr\rend")
+      .file(std::string(250, 'L'))
       .file("d\nx/in");
   const auto result = RunOn(R, FixedRunOptions(), doc_);
-  EXPECT_EQ(result.text, CrLf({R, RF() + "100%#?.txt", RF() + "a?b", RF() + "amp&<>\"'",
-                               RF() + "bell?", RF() + "tab?here", RF() + "\uFFFD.txt", RB() + "d?x",
-                               RB() + "    \u251C" + Rep(kH, 4) + "in"}));
+  EXPECT_EQ(result.text,
+            CrLf({R, RF() + "100%#?.txt", RF() + "a?b", RF() + "amp&<>\"'", RF() + "bell?",
+                  RF() + "cr?end", RF() + std::string(250, 'L'), RF() + "tab?here",
+                  RF() + "\uFFFD.txt", RB() + "d?x", RB() + "    \u251C" + Rep(kH, 4) + "in"}));
   std::string error;
   EXPECT_TRUE(testing_support::IsWellFormedXml(result.document, &error)) << error;
   for (const std::string& part :
        {File(R + "/a%0Ab", "a&#10;b"), File(R + "/%FF.txt", "\uFFFD.txt"),
         File(R + "/tab%09here", "tab&#9;here"), File(R + "/bell%07", "bell\uFFFD"),
         File(R + "/100%25%23%3F.txt", "100%#?.txt"),
-        File(R + "/amp&amp;&lt;&gt;&quot;'", "amp&amp;&lt;&gt;&quot;'"), Folder(R + "/d&#10;x"),
-        File(R + "/d%0Ax/in", "in")}) {
+        File(R + "/amp&amp;&lt;&gt;&quot;'", "amp&amp;&lt;&gt;&quot;'"),
+        File(R + "/cr%0Dend", "cr&#13;end"), Folder(R + "/d&#10;x"), File(R + "/d%0Ax/in", "in")}) {
     EXPECT_NE(result.document.find(part), std::string::npos) << part;
   }
 }
 
 TEST_F(WalkTest, LinksAndPathsBeyondPathMax) {
   tree_->file("target", "123").link("to-file", "target").link("broken", "nowhere");
-  tree_->link("loop", ".").link("up", "..");
+  tree_->link("loop", ".").link("up", "..").link("ping", "pong").link("pong", "ping");
   OptionValues values;
   values.showSize = true;
   auto result = RunOn(R, FixedRunOptions(values), "");
-  EXPECT_EQ(result.text, CrLf({R, RF() + "broken(0b)", RF() + "target(3b)", RF() + "to-file(3b)",
-                               RB() + "loop", RB() + "up"}));
+  // Two links to each other lead nowhere: files of size 0, like a broken link.
+  EXPECT_EQ(result.text,
+            CrLf({R, RF() + "broken(0b)", RF() + "ping(0b)", RF() + "pong(0b)", RF() + "target(3b)",
+                  RF() + "to-file(3b)", RB() + "loop", RB() + "up"}));
 
   // A chain of 25 names of 200 bytes: 5,000 bytes of path, past PATH_MAX, built without long
   // paths; the walk opens every level relative to its parent.

@@ -18,6 +18,7 @@
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/pane_sink.h"
 #include "lister/app/tfmain.h"
+#include "lister/app/timed_run.h"
 #include "lister/app/user_prompts.h"
 #include "lister/core/caption.h"
 #include "lister/core/document_file.h"
@@ -388,6 +389,60 @@ class WindowTest : public QObject {
       window->DriveComboBox1->setCurrentIndex(here);
       QCOMPARE(list->Directory(), tree->path("sub"));
     }
+  }
+
+  void hostileNamesKeepOneLineEachAndSaveAsTheCommandLineWrites() {
+    // Besides the names a line shows with "?" and U+FFFD, the pane's document would break a
+    // line at U+2028 and U+2029 and take U+FDD0 and U+FDD1 for frame marks.
+    TempTree odd;
+    odd.file("a\u2028b.txt").file("p\u2029q.txt").file("\uFDD0f\uFDD1").file("nl\nx\rcr\tt\x07");
+    odd.file("\xFF\xFE.bin").file("&<>\"'%#?.txt").file(std::string(250, 'n')).file("中文名.txt");
+    odd.file("line\u2028dir/inner.txt").file("d\nx/in");
+    window->DirectoryListBox1->SetDirectory(odd.root());
+    window->EditG->setText("├┼分支");  // glyph edits holding longer texts and CJK characters
+    window->EditH->setText("横线横线");
+    start();
+    TempTree out;
+    lister::OptionValues values;
+    values.branch = "├┼分支";
+    values.horizontal = "横线横线";
+    const auto expected =
+        testing_support::RunOn(odd.root(), lister::FixedRunOptions(values), out.path("tree.xml"));
+    QVERIFY(pane().find("横线横线横线横线") != std::string::npos);
+    QCOMPARE(window->RichEdit1->document()->blockCount(), Lines(expected.text).size());
+    QCOMPARE(pane(), expected.text);
+    const std::string saved = out.path("saved.txt");
+    prompts.saveName = QString::fromStdString(saved);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(ReadFile(saved), expected.text);
+    QCOMPARE(treeXml(), expected.document);
+    std::string error;
+    QVERIFY2(testing_support::IsWellFormedXml(treeXml(), &error), error.c_str());
+    QVERIFY(prompts.messages.isEmpty());
+  }
+
+  void timedRunPressesStartAndReports() {
+    qputenv("RAMIVUE_TIMED_RUN", QByteArray::fromStdString(root));
+    qputenv("RAMIVUE_TIMED_STOP_MS", "0");
+    const auto settings = TimedRun::FromEnvironment();
+    qunsetenv("RAMIVUE_TIMED_RUN");
+    qunsetenv("RAMIVUE_TIMED_STOP_MS");
+    QVERIFY(settings && settings->root == root && settings->stop == std::chrono::milliseconds(0));
+    QVERIFY(!TimedRun::FromEnvironment());
+
+    std::string report;
+    TimedRun timed(*window, {root, std::nullopt}, [&](const std::string& line) { report = line; });
+    timed.Begin();
+    QTRY_VERIFY(!report.empty());
+    const auto expected = testing_support::RunOn(root, lister::FixedRunOptions(), "");
+    QCOMPARE(pane(), expected.text);
+    const QString line = QString::fromStdString(report);
+    QVERIFY2(QRegularExpression("^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
+                                QString::number(Lines(expected.text).size()) +
+                                " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+$")
+                 .match(line)
+                 .hasMatch(),
+             qPrintable(line));
   }
 
   void realMessageBoxIsTitledWithTheProgramName() {
