@@ -1,5 +1,6 @@
 #include "lister/core/tree_document.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -127,8 +128,7 @@ void FolderOpenLine(std::string& out, std::string_view path) {
 
 std::string FileUrlStem(std::string_view folderPath) {
   std::string stem = "File://";
-  AppendUrlAttribute(stem, folderPath);
-  if (folderPath.empty() || folderPath.back() != '/') stem += '/';
+  AppendUrlAttribute(stem, platform::Join(folderPath, ""));  // the folder and its separator
   return stem;
 }
 
