@@ -1,5 +1,7 @@
 #include "lister/core/tree_document.h"
 
+#include <array>
+
 #include "lister/core/utf8_char.h"
 #include "platform/text.h"
 
@@ -12,19 +14,23 @@ bool IsNonCharacter(std::int32_t cp) { return cp == 0xFFFE || cp == 0xFFFF; }
 
 bool IsControl(std::int32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
 
-// The entity an ASCII byte takes inside a double-quoted attribute, "" when it stays as it is.
-std::string_view AttributeEntity(unsigned char byte) {
-  switch (byte) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\t': return "&#9;";
-    case '\n': return "&#10;";
-    case '\r': return "&#13;";
-    default: return byte < 0x20 ? kReplacement : std::string_view();
-  }
+// The entity each ASCII byte takes inside a double-quoted attribute, "" when it stays as it
+// is: a table, since it is asked for every byte of every line of the document.
+constexpr std::array<std::string_view, 0x80> MakeEntityTable() {
+  std::array<std::string_view, 0x80> table{};
+  for (std::size_t b = 0; b < 0x20; ++b) table[b] = kReplacement;
+  table['&'] = "&amp;";
+  table['<'] = "&lt;";
+  table['>'] = "&gt;";
+  table['"'] = "&quot;";
+  table['\t'] = "&#9;";
+  table['\n'] = "&#10;";
+  table['\r'] = "&#13;";
+  return table;
 }
+constexpr auto kEntities = MakeEntityTable();
+
+std::string_view AttributeEntity(unsigned char byte) { return kEntities[byte]; }
 
 void AppendPercent(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
