@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "lister/core/tree_document.h"
-#include "lister/core/utf8_char.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void Check(bool ok) {
 std::string ExpectedValue(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const auto ch = lister::detail::DecodeUtf8(text, i);
+    const auto ch = platform::DecodeChar(text, i);
     const bool control = ch.length == 1 && ch.codePoint < 0x20 && ch.codePoint != '\t' &&
                          ch.codePoint != '\n' && ch.codePoint != '\r';
     if (ch.length == 0 || control || ch.codePoint == 0xFFFE || ch.codePoint == 0xFFFF) {
