@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extractor/core/folder_chain.h"
+#include "extractor/core/listing_source.h"
 #include "extractor/core/name_list.h"
+#include "extractor/core/read_ahead.h"
 
 namespace extractor {
 
@@ -21,21 +24,25 @@ struct ExtractOptions {
       false;  // "隐藏文件": hidden entries count; else skipped, hidden folders not entered
 };
 
-/// What an extraction tells its caller while it runs. Either may be empty.
+/// What an extraction tells its caller while it runs. Either may be empty. Both are called on
+/// the thread that runs the extraction.
 struct ExtractHooks {
   /// Every entry the walk through subfolders meets, as its full path, before any test (skipped
   /// entries included). Not called in the flat mode. The view is valid during the call only.
   std::function<void(std::string_view path)> status;
-  /// A folder that could not be entered or read (its path, the errno). It contributes no
-  /// lines and the walk goes on.
+  /// A folder that could not be entered or read whole (its path, the errno). It contributes
+  /// the lines read before the failure, if any, and the walk goes on.
   std::function<void(const std::string& path, int err)> unlisted;
 };
 
 class Extraction {
  public:
   /// `options` are copied here, so the run never sees later changes. `nCount` is the caller's
-  /// counter: set to 0 when a list starts and raised by one per line written.
-  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {});
+  /// counter: set to 0 when a list starts and raised by one per line written. With
+  /// `readAhead`, the walk through subfolders reads the next folders on a second thread while
+  /// the lines are written; the list is the same either way.
+  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {},
+             bool readAhead = ReadAheadPays());
 
   /// Writes the whole list for `folder` to `outputPath`: the file is created (or truncated)
   /// first, so it lists itself when it lies in the listed tree; then one line per file in
@@ -45,19 +52,23 @@ class Extraction {
   void ExtractToFile(const FolderChain& folder, const std::string& outputPath);
 
  private:
-  /// The folder's own files. `path` holds the folder path ending in the separator.
-  void ExtractFolder(const platform::Folder& folder, std::string& path);
-  /// The folder's files and, at the point each subfolder comes up in the listing, the lines
-  /// of that subfolder's subtree. `path` holds the folder path ending in the separator; it is
-  /// used as scratch and left as it came.
-  void ExtractFolderRecursive(const platform::Folder& folder, std::string& path);
-  /// Writes the line for the entry whose full path is `path`.
-  void WriteEntry(std::string_view path);
-  std::vector<platform::Entry> List(const platform::Folder& folder);
+  /// The folder's own files. `path` holds the folder path ending in the separator; `shown`
+  /// says it is displayable as it is.
+  void ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path, bool shown);
+  /// The files of `listing` and, at the point each subfolder comes up in it, the lines of
+  /// that subfolder's subtree, whose listings `source` gives in turn. `path` holds the folder
+  /// path ending in the separator; it is used as scratch and left as it came.
+  void ExtractFolderRecursive(const Listing& listing, ListingSource& source, std::string& path,
+                              bool shown);
+  /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
+  void WriteEntry(std::string_view path, std::size_t base, bool shown);
+  /// Tells the caller that folder `path` (ending in the separator) could not be read whole.
+  void Unlisted(std::string_view path, int err);
 
   const ExtractOptions options_;
   std::int32_t& m_nCount;
   ExtractHooks hooks_;
+  const bool readAhead_;
   std::optional<NameList> m_file;
 };
 
