@@ -1,5 +1,6 @@
 #include "extractor/core/read_ahead.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -24,15 +25,26 @@ ReadAhead::~ReadAhead() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  writable_.notify_one();
   if (thread_.joinable()) thread_.join();
+}
+
+bool ReadAhead::ReaderMayGo() const {
+  if (finished_) return true;
+  return !ready_.empty() &&
+         (ready_.size() >= kBatch || waiting_ >= std::max<std::size_t>(budget_ / 2, 1));
 }
 
 void ReadAhead::Run() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || waiting_ < budget_; });
+      if (waiting_ >= budget_) {
+        writerWaits_ = true;
+        // Until half the budget is free again, so the thread runs in long stretches.
+        writable_.wait(lock, [this] { return stopping_ || waiting_ <= budget_ / 2; });
+        writerWaits_ = false;
+      }
       if (stopping_) return;
     }
     std::shared_ptr<const Listing> listing;
@@ -43,6 +55,7 @@ void ReadAhead::Run() {
       failure = std::current_exception();
     }
     const bool more = listing != nullptr;
+    bool wake = false;
     {
       const std::lock_guard lock(mutex_);
       if (more) {
@@ -52,8 +65,9 @@ void ReadAhead::Run() {
         failure_ = failure;
         finished_ = true;
       }
+      wake = readerWaits_ && ReaderMayGo();
     }
-    changed_.notify_all();
+    if (wake) readable_.notify_one();
     if (!more) return;
   }
 }
@@ -61,7 +75,11 @@ void ReadAhead::Run() {
 std::shared_ptr<const Listing> ReadAhead::Next() {
   if (!thread_.joinable()) return source_->Next();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
+  if (ready_.empty()) {
+    readerWaits_ = true;
+    readable_.wait(lock, [this] { return ReaderMayGo(); });
+    readerWaits_ = false;
+  }
   if (ready_.empty()) {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     return nullptr;
@@ -69,8 +87,9 @@ std::shared_ptr<const Listing> ReadAhead::Next() {
   auto listing = std::move(ready_.front());
   ready_.pop_front();
   waiting_ -= Weight(*listing);
+  const bool wake = writerWaits_ && waiting_ <= budget_ / 2;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) writable_.notify_one();
   return listing;
 }
 

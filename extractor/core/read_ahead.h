@@ -14,10 +14,15 @@ namespace extractor {
 
 /// Runs `source` on a thread of its own and hands out its folders in the same order. It reads
 /// ahead while fewer than `budget` entries wait unread, so memory stays bounded whatever the
-/// tree. When no thread can be started, the folders are read on demand instead.
+/// tree. Each side wakes the other only after a batch of work, not for every folder, so the
+/// threads do not spend their time handing over. When no thread can be started, the folders
+/// are read on demand instead.
 class ReadAhead : public ListingSource {
  public:
   static constexpr std::size_t kBudget = 1 << 15;
+  /// Folders a waiting reader lets pile up before it is woken (fewer when the budget is half
+  /// spent, or the walk has ended).
+  static constexpr std::size_t kBatch = 32;
 
   explicit ReadAhead(std::unique_ptr<ListingSource> source, std::size_t budget = kBudget);
   /// Stops reading ahead and waits for the thread.
@@ -31,11 +36,15 @@ class ReadAhead : public ListingSource {
 
  private:
   void Run();
+  bool ReaderMayGo() const;  // with mutex_ held
 
   std::unique_ptr<ListingSource> source_;
   const std::size_t budget_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable readable_;  // the reader waits here
+  std::condition_variable writable_;  // the thread waits here
+  bool readerWaits_ = false;
+  bool writerWaits_ = false;
   std::deque<std::shared_ptr<const Listing>> ready_;
   std::size_t waiting_ = 0;  // entries in ready_, each folder counting one more
   bool finished_ = false;    // the source has no more folders, or failed

@@ -119,6 +119,13 @@ std::vector<std::string> Rooted(std::vector<std::string> lines, const std::strin
   return lines;
 }
 
+void MakeFiles(const std::string& folder, const std::vector<std::string>& names) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Check(fd >= 0, "open " + folder);
+  for (const auto& name : names) MakeFileAt(fd, name);
+  close(fd);
+}
+
 void MakeComb(const std::string& root, int depth) {
   int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   Check(fd >= 0, "open " + root);

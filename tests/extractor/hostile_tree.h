@@ -24,6 +24,9 @@ std::vector<std::string> NamesBare();
 /// `lines` with a leading "@" replaced by `root`.
 std::vector<std::string> Rooted(std::vector<std::string> lines, const std::string& root);
 
+/// Creates the empty files `names` in the existing folder `folder`, quickly.
+void MakeFiles(const std::string& folder, const std::vector<std::string>& names);
+
 /// A comb of `depth` levels below folder `root`: each level holds "d" (the next level, but at
 /// the deepest), "f.txt" and "z/g.txt", so every level still has a folder to enter after
 /// coming back from "d". Made with relative calls, so any depth works.

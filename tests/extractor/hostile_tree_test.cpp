@@ -131,7 +131,8 @@ TEST(HostileTree, FolderOf100000EntriesIsListedWhole) {
   TempTree t;
   std::vector<std::string> names;
   for (int i = 0; i < 100000; ++i) names.push_back("f" + std::to_string(i));
-  for (const auto& name : names) t.file("wide/" + name);
+  t.folder("wide");
+  hostile::MakeFiles(t.path("wide"), names);
   std::sort(names.begin(), names.end());  // one case, one length class: byte order is listing order
   const Outcome run = Extract(t.path("wide"), {false, true, true, false}, true);
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(names)));
