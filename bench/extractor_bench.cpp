@@ -1,6 +1,5 @@
 // Micro-benchmarks of Kestrin's hot functions: the name rules, the check that a line can be
-// written as it is, the list writer, and the walk through subfolders with and without reading
-// ahead.
+// written as it is, the list writer, and a whole walk through subfolders.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,18 +117,17 @@ const std::string& BenchTree() {
   return benchTree;
 }
 
-// The whole extraction with full paths and subfolders, read on demand (0) or ahead (1).
+// The whole extraction with full paths and subfolders.
 void BM_ExtractTree(benchmark::State& state) {
   const std::string& root = BenchTree();
-  const bool readAhead = state.range(0) != 0;
   std::int32_t count = 0;
   for (auto _ : state) {
-    extractor::Extraction({true, true, true, true}, count, {}, readAhead)
+    extractor::Extraction({true, true, true, true}, count)
         .ExtractToFile(extractor::FolderChain(root), "/dev/null");
   }
   state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_ExtractTree)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "extractor/core/extraction.h"
 
-#include <memory>
-
-#include "extractor/core/folder_walk.h"
 #include "extractor/core/name_rules.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -10,9 +7,8 @@
 
 namespace extractor {
 
-Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks,
-                       bool readAhead)
-    : options_(options), m_nCount(nCount), hooks_(std::move(hooks)), readAhead_(readAhead) {}
+Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks)
+    : options_(options), m_nCount(nCount), hooks_(std::move(hooks)) {}
 
 void Extraction::ExtractToFile(const FolderChain& folder, const std::string& outputPath) {
   m_nCount = 0;
@@ -29,12 +25,10 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     const bool shown = platform::IsDisplayable(path);
     const std::string rootPath = opened->path();
     if (options_.subfolders) {
-      std::unique_ptr<ListingSource> source =
-          std::make_unique<FolderWalk>(std::move(*opened), path, options_.hidden);
-      if (readAhead_) source = std::make_unique<ReadAhead>(std::move(source));
-      const auto listing = source->Next();
+      FolderWalk walk(std::move(*opened), path, options_.hidden);
+      const auto listing = walk.Next();
       if (listing->error && hooks_.unlisted) hooks_.unlisted(rootPath, listing->error);
-      ExtractFolderRecursive(*listing, *source, path, shown);
+      ExtractFolderRecursive(*listing, walk, path, shown);
     } else {
       int err = 0;
       const auto entries = opened->List(&err);
@@ -60,8 +54,8 @@ void Extraction::ExtractFolder(const std::vector<platform::Entry>& entries, std:
   path.resize(base);
 }
 
-void Extraction::ExtractFolderRecursive(const Listing& listing, ListingSource& source,
-                                        std::string& path, bool shown) {
+void Extraction::ExtractFolderRecursive(const Listing& listing, FolderWalk& walk, std::string& path,
+                                        bool shown) {
   const std::size_t base = path.size();
   for (const auto& entry : listing.entries) {
     path.resize(base);
@@ -70,10 +64,10 @@ void Extraction::ExtractFolderRecursive(const Listing& listing, ListingSource& s
     if (!options_.hidden && entry.hidden) continue;
     if (entry.IsFolder()) {
       if (!IsEntered(entry, options_.hidden)) continue;  // a link to a folder: never entered
-      const auto child = source.Next();
+      const auto child = walk.Next();
       path += platform::kSeparator;
       if (child->error) Unlisted(path, child->error);
-      ExtractFolderRecursive(*child, source, path, shown && platform::IsDisplayable(entry.name));
+      ExtractFolderRecursive(*child, walk, path, shown && platform::IsDisplayable(entry.name));
       continue;
     }
     WriteEntry(path, base, shown);

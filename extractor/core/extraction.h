@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "extractor/core/folder_chain.h"
-#include "extractor/core/listing_source.h"
+#include "extractor/core/folder_walk.h"
 #include "extractor/core/name_list.h"
-#include "extractor/core/read_ahead.h"
 
 namespace extractor {
 
@@ -24,8 +23,7 @@ struct ExtractOptions {
       false;  // "隐藏文件": hidden entries count; else skipped, hidden folders not entered
 };
 
-/// What an extraction tells its caller while it runs. Either may be empty. Both are called on
-/// the thread that runs the extraction.
+/// What an extraction tells its caller while it runs. Either may be empty.
 struct ExtractHooks {
   /// Every entry the walk through subfolders meets, as its full path, before any test (skipped
   /// entries included). Not called in the flat mode. The view is valid during the call only.
@@ -38,11 +36,8 @@ struct ExtractHooks {
 class Extraction {
  public:
   /// `options` are copied here, so the run never sees later changes. `nCount` is the caller's
-  /// counter: set to 0 when a list starts and raised by one per line written. With
-  /// `readAhead`, the walk through subfolders reads the next folders on a second thread while
-  /// the lines are written; the list is the same either way.
-  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {},
-             bool readAhead = ReadAheadPays());
+  /// counter: set to 0 when a list starts and raised by one per line written.
+  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {});
 
   /// Writes the whole list for `folder` to `outputPath`: the file is created (or truncated)
   /// first, so it lists itself when it lies in the listed tree; then one line per file in
@@ -56,9 +51,9 @@ class Extraction {
   /// says it is displayable as it is.
   void ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path, bool shown);
   /// The files of `listing` and, at the point each subfolder comes up in it, the lines of
-  /// that subfolder's subtree, whose listings `source` gives in turn. `path` holds the folder
+  /// that subfolder's subtree, whose listings `walk` gives in turn. `path` holds the folder
   /// path ending in the separator; it is used as scratch and left as it came.
-  void ExtractFolderRecursive(const Listing& listing, ListingSource& source, std::string& path,
+  void ExtractFolderRecursive(const Listing& listing, FolderWalk& walk, std::string& path,
                               bool shown);
   /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
   void WriteEntry(std::string_view path, std::size_t base, bool shown);
@@ -68,7 +63,6 @@ class Extraction {
   const ExtractOptions options_;
   std::int32_t& m_nCount;
   ExtractHooks hooks_;
-  const bool readAhead_;
   std::optional<NameList> m_file;
 };
 

@@ -1,21 +1,23 @@
 #pragma once
 // The folders below a root, read one at a time in depth-first order with few descriptors open.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "extractor/core/listing_source.h"
+#include "extractor/core/listing.h"
 
 namespace extractor {
 
 /// Lists the root, then every folder below it that IsEntered() picks, in the order the writer
-/// of the list meets them. A folder's descriptor stays open only while it still has folders
-/// to enter (so a chain of any depth holds one or two), and never more than `maxOpen` at once:
-/// beyond that, or when the system has no descriptor left, the shallower ones are closed and
-/// opened again from their names when the walk comes back to them. No depth of tree runs into
-/// the descriptor limit, and no path is ever longer than one name.
-class FolderWalk : public ListingSource {
+/// of the list meets them: depth first, each folder when the writer reaches its entry, so
+/// every entered folder gives exactly one listing. A folder's descriptor stays open only while it
+/// still has folders to enter (so a chain of any depth holds one or two), and never more than
+/// `maxOpen` at once: beyond that, or when the system has no descriptor left, the shallower ones
+/// are closed and opened again from their names when the walk comes back to them. No depth of tree
+/// runs into the descriptor limit, and no path is ever longer than one name.
+class FolderWalk {
  public:
   static constexpr std::size_t kMaxOpen = 256;
 
@@ -24,9 +26,10 @@ class FolderWalk : public ListingSource {
   FolderWalk(platform::Folder root, std::string rootPrefix, bool hidden,
              std::size_t maxOpen = kMaxOpen);
 
-  /// The next folder. A folder that cannot be entered gives a listing with no entries and the
-  /// errno; one that fails part way gives the entries read and the errno.
-  std::shared_ptr<const Listing> Next() override;
+  /// The next folder, or nothing when the walk is over. A folder that cannot be entered gives
+  /// a listing with no entries and the errno; one that fails part way gives the entries read
+  /// and the errno.
+  std::shared_ptr<const Listing> Next();
 
  private:
   struct Level {

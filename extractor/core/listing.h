@@ -6,8 +6,7 @@
 
 namespace extractor {
 
-/// A folder met by the walk. Immutable once made, so the thread that reads ahead and the one
-/// that writes the list can share it.
+/// A folder met by the walk. Immutable once made: the walk and the writer of the list share it.
 struct Listing {
   std::vector<platform::Entry> entries;  // in listing order; those read before a failure
   int error = 0;  // errno when the folder could not be entered or read whole, else 0

@@ -178,8 +178,7 @@ class ExtractTest : public QObject {
       box->accept();
     });
     // Once the work has begun (the list is being created), the boxes change and Esc is
-    // pressed: neither may touch this run. The walk itself reads folders on a second thread,
-    // where no widget may be touched.
+    // pressed: neither may touch this run.
     platform::ScopedFault meddle([&](platform::Op op, std::string_view) {
       if (op == platform::Op::CreateFile) {
         enabledDuringWalk = ExtractButton(dlg)->isEnabled();

@@ -1,5 +1,5 @@
 // The engine on trees real disks hold: odd names, links, depth, width, rights, and folders that
-// vanish, each with the walk reading on demand and reading ahead.
+// vanish.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ struct Outcome {
 };
 
 // Extracts `folder` into a list file in its own scratch folder.
-Outcome Extract(const std::string& folder, ExtractOptions options, bool readAhead) {
+Outcome Extract(const std::string& folder, ExtractOptions options) {
   TempTree out;
   Outcome run;
   extractor::ExtractHooks hooks;
@@ -38,8 +38,7 @@ Outcome Extract(const std::string& folder, ExtractOptions options, bool readAhea
     run.unlisted.push_back(path + ": " + std::to_string(err));
   };
   std::int32_t count = 0;
-  Extraction(options, count, hooks, readAhead)
-      .ExtractToFile(FolderChain(folder), out.path("l.txt"));
+  Extraction(options, count, hooks).ExtractToFile(FolderChain(folder), out.path("l.txt"));
   run.list = ReadFile(out.path("l.txt"));
   return run;
 }
@@ -54,34 +53,29 @@ Outcome Extract(const std::string& folder, ExtractOptions options, bool readAhea
          << expected.size() << ")";
 }
 
-class HostileTree : public ::testing::TestWithParam<bool> {
- protected:
-  bool readAhead() const { return GetParam(); }
-};
-
-TEST_P(HostileTree, EveryNameStaysOnALineOfItsOwn) {
+TEST(HostileTree, EveryNameStaysOnALineOfItsOwn) {
   TempTree t;
   hostile::MakeNames(t);
-  Outcome run = Extract(t.root(), kEverything, readAhead());
+  Outcome run = Extract(t.root(), kEverything);
   EXPECT_EQ(run.list,
             hostile::ListBytes(hostile::Rooted(hostile::NamesWithEverything(), t.root())));
   EXPECT_TRUE(run.unlisted.empty());
-  run = Extract(t.root(), {false, true, false, false}, readAhead());
+  run = Extract(t.root(), {false, true, false, false});
   EXPECT_EQ(run.list, hostile::ListBytes(hostile::NamesBare()));
 }
 
-TEST_P(HostileTree, ChainLongerThanPathMaxIsWalkedInFull) {
+TEST(HostileTree, ChainLongerThanPathMaxIsWalkedInFull) {
   TempTree t;
   const int depth = 24;  // of 250-byte names: some 6,000 bytes of path
   const auto files = hostile::MakeChain(t.root(), std::string(250, 'p'), depth);
   ASSERT_GT(files.back().size(), 4096u);
-  const Outcome run = Extract(t.root(), kEverything, readAhead());
+  const Outcome run = Extract(t.root(), kEverything);
   hostile::RemoveBelow(t.root());
   EXPECT_EQ(run.list, hostile::ListBytes(files));
   EXPECT_TRUE(run.unlisted.empty());
 }
 
-TEST_P(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
+TEST(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
   TempTree t;
   const int depth = 60;
   hostile::MakeComb(t.root(), depth);
@@ -89,13 +83,13 @@ TEST_P(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
   {
     // Room for the list, the root and a few levels: the walk must give back what it holds.
     const hostile::SoftFileLimit limit(hostile::OpenDescriptors() + 8);
-    run = Extract(t.root(), kEverything, readAhead());
+    run = Extract(t.root(), kEverything);
   }
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(hostile::CombLines(t.root(), depth))));
   EXPECT_TRUE(run.unlisted.empty()) << run.unlisted.front();
 }
 
-TEST_P(HostileTree, FolderDeletedDuringTheWalkIsNamedAndTheRestListed) {
+TEST(HostileTree, FolderDeletedDuringTheWalkIsNamedAndTheRestListed) {
   TempTree t;
   t.file("a/1.txt").file("b/2.txt").file("b/c/3.txt").file("d/4.txt");
   const std::string b = t.path("b");
@@ -104,15 +98,11 @@ TEST_P(HostileTree, FolderDeletedDuringTheWalkIsNamedAndTheRestListed) {
     if (op == platform::Op::OpenFolder && path == b) std::filesystem::remove_all(b);
     return 0;
   });
-  const Outcome run = Extract(t.root(), {false, true, true, false}, readAhead());
+  const Outcome run = Extract(t.root(), {false, true, true, false});
   EXPECT_EQ(run.list, hostile::ListBytes({"1.txt", "4.txt"}));
   EXPECT_EQ(run.unlisted, std::vector<std::string>{b + ": " + std::to_string(ENOENT)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, HostileTree, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ReadAhead" : "OnDemand"; });
-
-// Once, as the programs run it: the walk on demand meets the same limits below.
 TEST(HostileTree, TwoThousandLevelsUnderASoftLimitOf1024Descriptors) {
   TempTree t;
   const int depth = 2000;
@@ -120,7 +110,7 @@ TEST(HostileTree, TwoThousandLevelsUnderASoftLimitOf1024Descriptors) {
   Outcome run;
   {
     const hostile::SoftFileLimit limit(1024);
-    run = Extract(t.root(), kEverything, true);
+    run = Extract(t.root(), kEverything);
   }
   hostile::RemoveBelow(t.root());
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(hostile::CombLines(t.root(), depth))));
@@ -134,33 +124,24 @@ TEST(HostileTree, FolderOf100000EntriesIsListedWhole) {
   t.folder("wide");
   hostile::MakeFiles(t.path("wide"), names);
   std::sort(names.begin(), names.end());  // one case, one length class: byte order is listing order
-  const Outcome run = Extract(t.path("wide"), {false, true, true, false}, true);
+  const Outcome run = Extract(t.path("wide"), {false, true, true, false});
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(names)));
 }
 
 TEST(HostileTree, FoldersNobodyMayEnterOrReadAreNamedAndSkipped) {
   if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
   TempTree t;
-  t.file("a/1.txt").file("blind/2.txt").file("locked/3.txt").file("z/4.txt").folder("out");
-  t.mode("blind", 0111).mode("locked", 0).mode("out", 0777);
-  const std::string expected = hostile::ListBytes({"1.txt", "l.txt", "4.txt"});
+  t.file("a/1.txt").file("blind/2.txt").file("locked/3.txt").file("z/4.txt");
+  t.mode("blind", 0111).mode("locked", 0);
+  const std::string expected = hostile::ListBytes({"1.txt", "4.txt"});
   const std::vector<std::string> unlisted = {t.path("blind") + ": " + std::to_string(EACCES),
                                              t.path("locked") + ": " + std::to_string(EACCES)};
-  for (const bool readAhead : {false, true}) {
-    const int status = testing_support::RunUnprivileged([&] {
-      Outcome run;
-      extractor::ExtractHooks hooks;
-      hooks.unlisted = [&](const std::string& path, int err) {
-        run.unlisted.push_back(path + ": " + std::to_string(err));
-      };
-      std::int32_t count = 0;
-      Extraction({false, true, true, false}, count, hooks, readAhead)
-          .ExtractToFile(FolderChain(t.root()), t.path("out/l.txt"));
-      if (ReadFile(t.path("out/l.txt")) != expected) return 1;
-      return run.unlisted == unlisted ? 0 : 2;
-    });
-    EXPECT_EQ(status, 0) << (readAhead ? "reading ahead" : "on demand");
-  }
+  const int status = testing_support::RunUnprivileged([&] {
+    const Outcome run = Extract(t.root(), {false, true, true, false});
+    if (run.list != expected) return 1;
+    return run.unlisted == unlisted ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
