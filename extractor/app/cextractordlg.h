@@ -6,6 +6,7 @@
 
 #include "extractor/app/cimagelist.h"
 #include "extractor/core/folder_chain.h"
+#include "extractor/core/unlisted_folders.h"
 
 class QLabel;
 class QMenu;
@@ -58,8 +59,9 @@ class CExtractorDlg : public QDialog {
   bool ListSubfolders(QTreeWidgetItem* parent, const extractor::FolderChain& folder);
   /// Sets whether `item` shows an expand button before its children are known (1) or not (0).
   void SetItemChildren(QTreeWidgetItem* item, int nChildren);
-  /// Reads the boxes, then writes the list of `folder` to `outputPath`. Throws
-  /// extractor::OutputError when the list cannot be written whole.
+  /// Reads the boxes, then writes the list of `folder` to `outputPath`, noting the folders
+  /// that cannot be read in m_unlisted. Throws extractor::OutputError when the list cannot be
+  /// written whole.
   void ExtractToFile(const extractor::FolderChain& folder, const std::string& outputPath);
 
  protected:
@@ -84,4 +86,5 @@ class CExtractorDlg : public QDialog {
 
   QMenu* m_sysMenu = nullptr;
   bool m_bWorking = false;
+  extractor::UnlistedFolders m_unlisted;  // of the latest extraction
 };

@@ -27,6 +27,13 @@ class Working {
   bool& flag_;
 };
 
+// The completion message; folders whose files are missing from the list are named after it.
+QString DoneText(const extractor::UnlistedFolders& unlisted) {
+  QString text = QString::fromUtf8(kDoneText);
+  if (!unlisted.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(unlisted.Text());
+  return text;
+}
+
 }  // namespace
 
 void CExtractorDlg::OnExtract() {
@@ -47,7 +54,7 @@ void CExtractorDlg::OnExtract() {
     if (failure) {
       ShowMessage(this, *failure, QMessageBox::Warning);
     } else {
-      ShowMessage(this, QString::fromUtf8(kDoneText), QMessageBox::NoIcon);
+      ShowMessage(this, DoneText(m_unlisted), QMessageBox::NoIcon);
     }
     m_status->setText(QString());
   }
@@ -61,6 +68,8 @@ void CExtractorDlg::ExtractToFile(const extractor::FolderChain& folder,
   StatusFeed feed(m_status);
   extractor::ExtractHooks hooks;
   hooks.status = [&feed](std::string_view path) { feed.Show(path); };
+  m_unlisted.Clear();
+  hooks.unlisted = [this](const std::string& path, int err) { m_unlisted.Add(path, err); };
   const Working working(m_bWorking);
   try {
     extractor::Extraction(options, m_nCount, std::move(hooks)).ExtractToFile(folder, outputPath);

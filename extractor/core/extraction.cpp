@@ -3,6 +3,7 @@
 #include "extractor/core/name_rules.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace extractor {
 
@@ -20,10 +21,19 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
   }
   if (opened) {
     std::string path = folder.Path();
+    // Checked once here, so each line needs only its own name checked.
+    const bool shown = platform::IsDisplayable(path);
+    const std::string rootPath = opened->path();
     if (options_.subfolders) {
-      ExtractFolderRecursive(*opened, path);
+      FolderWalk walk(std::move(*opened), path, options_.hidden);
+      const auto listing = walk.Next();
+      if (listing->error && hooks_.unlisted) hooks_.unlisted(rootPath, listing->error);
+      ExtractFolderRecursive(*listing, walk, path, shown);
     } else {
-      ExtractFolder(*opened, path);
+      int err = 0;
+      const auto entries = opened->List(&err);
+      if (err && hooks_.unlisted) hooks_.unlisted(rootPath, err);
+      ExtractFolder(entries, path, shown);
     }
   }
   m_file->WriteSummary(m_nCount);
@@ -31,56 +41,52 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
   m_file.reset();
 }
 
-std::vector<platform::Entry> Extraction::List(const platform::Folder& folder) {
-  int err = 0;
-  auto entries = folder.List(&err);
-  if (err != 0 && hooks_.unlisted) hooks_.unlisted(folder.path(), err);
-  return entries;
-}
-
-void Extraction::ExtractFolder(const platform::Folder& folder, std::string& path) {
+void Extraction::ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path,
+                               bool shown) {
   const std::size_t base = path.size();
-  for (const auto& entry : List(folder)) {
+  for (const auto& entry : entries) {
     if (!options_.hidden && entry.hidden) continue;
     if (entry.IsFolder()) continue;
     path.resize(base);
     path.append(entry.name);
-    WriteEntry(path);
+    WriteEntry(path, base, shown);
   }
   path.resize(base);
 }
 
-void Extraction::ExtractFolderRecursive(const platform::Folder& folder, std::string& path) {
+void Extraction::ExtractFolderRecursive(const Listing& listing, FolderWalk& walk, std::string& path,
+                                        bool shown) {
   const std::size_t base = path.size();
-  for (const auto& entry : List(folder)) {
+  for (const auto& entry : listing.entries) {
     path.resize(base);
     path.append(entry.name);
     if (hooks_.status) hooks_.status(path);
     if (!options_.hidden && entry.hidden) continue;
-    if (entry.kind == platform::EntryKind::FolderLink)
-      continue;  // shown as a folder, never entered
-    if (entry.kind == platform::EntryKind::Folder) {
-      std::optional<platform::Folder> child;
-      try {
-        child.emplace(folder.OpenChild(entry.name, path));
-      } catch (const platform::SystemError& e) {
-        if (hooks_.unlisted) hooks_.unlisted(e.path(), e.error());
-        continue;
-      }
+    if (entry.IsFolder()) {
+      if (!IsEntered(entry, options_.hidden)) continue;  // a link to a folder: never entered
+      const auto child = walk.Next();
       path += platform::kSeparator;
-      ExtractFolderRecursive(*child, path);
+      if (child->error) Unlisted(path, child->error);
+      ExtractFolderRecursive(*child, walk, path, shown && platform::IsDisplayable(entry.name));
       continue;
     }
-    WriteEntry(path);
+    WriteEntry(path, base, shown);
   }
   path.resize(base);
 }
 
-void Extraction::WriteEntry(std::string_view path) {
+void Extraction::WriteEntry(std::string_view path, std::size_t base, bool shown) {
   std::string_view text = options_.fullPath ? path : NameOf(path, platform::kSeparator);
+  shown = (shown || !options_.fullPath) && platform::IsDisplayable(path.substr(base));
+  // Cutting at a "." keeps displayable text displayable.
   if (!options_.extension) text = RemoveExtension(text, platform::kSeparator);
-  m_file->WriteLine(text);
+  m_file->WriteLine(text, shown);
   ++m_nCount;
+}
+
+void Extraction::Unlisted(std::string_view path, int err) {
+  path.remove_suffix(1);  // the separator
+  if (hooks_.unlisted) hooks_.unlisted(std::string(path), err);
 }
 
 }  // namespace extractor

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extractor/core/folder_chain.h"
+#include "extractor/core/folder_walk.h"
 #include "extractor/core/name_list.h"
 
 namespace extractor {
@@ -26,8 +28,8 @@ struct ExtractHooks {
   /// Every entry the walk through subfolders meets, as its full path, before any test (skipped
   /// entries included). Not called in the flat mode. The view is valid during the call only.
   std::function<void(std::string_view path)> status;
-  /// A folder that could not be entered or read (its path, the errno). It contributes no
-  /// lines and the walk goes on.
+  /// A folder that could not be entered or read whole (its path, the errno). It contributes
+  /// the lines read before the failure, if any, and the walk goes on.
   std::function<void(const std::string& path, int err)> unlisted;
 };
 
@@ -45,15 +47,18 @@ class Extraction {
   void ExtractToFile(const FolderChain& folder, const std::string& outputPath);
 
  private:
-  /// The folder's own files. `path` holds the folder path ending in the separator.
-  void ExtractFolder(const platform::Folder& folder, std::string& path);
-  /// The folder's files and, at the point each subfolder comes up in the listing, the lines
-  /// of that subfolder's subtree. `path` holds the folder path ending in the separator; it is
-  /// used as scratch and left as it came.
-  void ExtractFolderRecursive(const platform::Folder& folder, std::string& path);
-  /// Writes the line for the entry whose full path is `path`.
-  void WriteEntry(std::string_view path);
-  std::vector<platform::Entry> List(const platform::Folder& folder);
+  /// The folder's own files. `path` holds the folder path ending in the separator; `shown`
+  /// says it is displayable as it is.
+  void ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path, bool shown);
+  /// The files of `listing` and, at the point each subfolder comes up in it, the lines of
+  /// that subfolder's subtree, whose listings `walk` gives in turn. `path` holds the folder
+  /// path ending in the separator; it is used as scratch and left as it came.
+  void ExtractFolderRecursive(const Listing& listing, FolderWalk& walk, std::string& path,
+                              bool shown);
+  /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
+  void WriteEntry(std::string_view path, std::size_t base, bool shown);
+  /// Tells the caller that folder `path` (ending in the separator) could not be read whole.
+  void Unlisted(std::string_view path, int err);
 
   const ExtractOptions options_;
   std::int32_t& m_nCount;

@@ -28,8 +28,8 @@ void NameList::Append(std::string_view bytes) {
   }
 }
 
-void NameList::WriteLine(std::string_view text) {
-  if (platform::IsDisplayable(text)) {
+void NameList::WriteLine(std::string_view text, bool displayable) {
+  if (displayable || platform::IsDisplayable(text)) {
     Append(text);
   } else {
     Append(platform::DisplayText(text));

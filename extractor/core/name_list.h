@@ -20,8 +20,9 @@ class NameList {
   explicit NameList(std::string path);
 
   /// Appends `text` (control characters as "?", invalid bytes as U+FFFD) and a line end.
-  /// Throws OutputError (Write).
-  void WriteLine(std::string_view text);
+  /// `displayable` tells that the caller has found platform::IsDisplayable(text) true, which
+  /// spares checking it again. Throws OutputError (Write).
+  void WriteLine(std::string_view text, bool displayable = false);
 
   /// Appends the summary: three line ends, two tabs, the label, `count` in decimal, a line
   /// end. Throws OutputError (Write).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -20,8 +22,9 @@ struct Result {
   std::string out, err;
 };
 
-// Runs the real program with `args` and no display at all, capturing both output streams.
-Result RunKestrin(const TempTree& scratch, std::vector<std::string> args) {
+// Runs the real program with `args` and no display at all, capturing both output streams;
+// with `softLimit`, under that limit of open descriptors.
+Result RunKestrin(const TempTree& scratch, std::vector<std::string> args, rlim_t softLimit = 0) {
   const std::string out = scratch.path("stdout"), err = scratch.path("stderr");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -30,6 +33,10 @@ Result RunKestrin(const TempTree& scratch, std::vector<std::string> args) {
     unsetenv("QT_QPA_PLATFORM");
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (softLimit != 0) limit.rlim_cur = softLimit;
+    setrlimit(RLIMIT_NOFILE, &limit);
     std::vector<char*> argv = {const_cast<char*>(KESTRIN_BINARY)};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -65,6 +72,30 @@ TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
   r = RunKestrin(scratch, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--extract FOLDER --output FILE"), std::string::npos);
+}
+
+TEST(KestrinProgram, HostileTreesGiveWholeListsOfOneLineEach) {
+  TempTree names, comb, scratch;
+  hostile::MakeNames(names);
+  const std::string list = scratch.path("l.txt");
+  Result r = RunKestrin(scratch, {"--extract", names.root(), "--output", list, "--subfolders",
+                                  "--full-path", "--hidden", "--extension"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(list),
+            hostile::ListBytes(hostile::Rooted(hostile::NamesWithEverything(), names.root())));
+
+  // 2,000 levels, each still holding a folder to enter after the deeper one, under the usual
+  // soft limit of 1,024 descriptors.
+  hostile::MakeComb(comb.root(), 2000);
+  r = RunKestrin(
+      scratch,
+      {"--extract", comb.root(), "--output", list, "--subfolders", "--full-path", "--extension"},
+      1024);
+  hostile::RemoveBelow(comb.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFile(list) == hostile::ListBytes(hostile::CombLines(comb.root(), 2000)));
 }
 
 }  // namespace

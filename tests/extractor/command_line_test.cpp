@@ -8,7 +8,9 @@
 #include "extractor/core/command_line.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -99,6 +101,35 @@ TEST(CommandLine, OutputFailureGivesTheReasonAndStatus1) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "kestrin: cannot create " + t.path("no/such/l.txt") + ": " +
                              platform::SystemMessage(ENOENT) + "\n");
+  const Outcome folder = RunWith({"--extract", t.root(), "--output", t.root()});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "kestrin: cannot create " + t.root() + ": " + platform::SystemMessage(EISDIR) + "\n");
+}
+
+// As nobody, since root may write and read anywhere: a read-only folder refuses the list, and
+// folders that cannot be entered or read are named while the list of the rest is written.
+TEST(CommandLine, RightsOfAnUnprivilegedUserAreNamedOnStandardError) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
+  TempTree t;
+  t.file("a/1.txt").file("blind/2.txt").file("locked/3.txt").folder("ro").folder("out");
+  t.mode("blind", 0111).mode("locked", 0).mode("ro", 0555).mode("out", 0777);
+  const int status = testing_support::RunUnprivileged([&] {
+    const Outcome ro = RunWith({"--extract", t.root(), "--output", t.path("ro/l.txt")});
+    if (ro.status != 1 || ro.err != "kestrin: cannot create " + t.path("ro/l.txt") + ": " +
+                                        platform::SystemMessage(EACCES) + "\n") {
+      return 1;
+    }
+    const Outcome run =
+        RunWith({"--extract", t.root(), "--output", t.path("out/l.txt"), "--subfolders"});
+    const std::string denied = ": " + platform::SystemMessage(EACCES) + "\n";
+    if (run.status != 0 || run.err != "kestrin: cannot list " + t.path("blind") + denied +
+                                          "kestrin: cannot list " + t.path("locked") + denied) {
+      return 2;
+    }
+    return ReadFile(t.path("out/l.txt")) == hostile::ListBytes({"1", "l"}) ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST(CommandLine, FolderThatCannotBeListedIsNamedButTheListIsWritten) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "platform/fault.h"
 #include "platform/paths.h"
 #include "tests/extractor/gui_support.h"
+#include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
 
 using gui_support::ExpandTo;
@@ -37,6 +39,23 @@ void Choose(QFileDialog* dialog, const std::string& path) {
   edit->setText(QString::fromStdString(path));
   QTest::keyClick(edit, Qt::Key_Return);
 }
+
+// The texts a label shows each time it is painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  const QStringList& texts() const { return texts_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) texts_ << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QStringList texts_;
+};
 
 }  // namespace
 
@@ -158,9 +177,10 @@ class ExtractTest : public QObject {
       stillOpen = dlg.isVisible();
       box->accept();
     });
-    // While the walk runs, the boxes change and Esc is pressed: neither may touch this run.
+    // Once the work has begun (the list is being created), the boxes change and Esc is
+    // pressed: neither may touch this run.
     platform::ScopedFault meddle([&](platform::Op op, std::string_view) {
-      if (op == platform::Op::OpenFolder && Box(dlg, "IDC_SUBFOLDERS")->isChecked()) {
+      if (op == platform::Op::CreateFile) {
         enabledDuringWalk = ExtractButton(dlg)->isEnabled();
         Box(dlg, "IDC_SUBFOLDERS")->setChecked(false);
         Box(dlg, "IDC_EXTENSION")->setChecked(false);
@@ -202,32 +222,120 @@ class ExtractTest : public QObject {
     QCOMPARE(platform::Folder::Open(t.root()).List().size(), 1u);  // nothing written
   }
 
-  void failureToCreateTheListIsReportedInsteadOfDone() {
-    TempTree t;
-    t.file("a.txt");
+  void failureToCreateOrWriteTheListIsReportedInsteadOfDone() {
+    struct Case {
+      platform::Op op;
+      int err;
+      const char* before;
+      const char* after;
+    };
+    const Case cases[] = {
+        {platform::Op::CreateFile, EACCES, "无法创建文件“", "”："},
+        {platform::Op::WriteFile, ENOSPC, "写入文件“", "”失败，名单不完整："},
+    };
+    for (const Case& c : cases) {
+      TempTree t;
+      t.file("a.txt");
+      CExtractorDlg dlg;
+      Open(dlg, t.root());
+      platform::ScopedFault deny(
+          [&c](platform::Op op, std::string_view) { return op == c.op ? c.err : 0; });
+      ModalDriver driver;
+      driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("l.txt")); });
+      QString text;
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      driver.Then<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+      });
+      QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+      QTRY_VERIFY(driver.Done());
+      QVERIFY(driver.failures().isEmpty());
+      QCOMPARE(text, QString::fromStdString(c.before + t.path("l.txt") + c.after +
+                                            platform::SystemMessage(c.err)));
+      QCOMPARE(icon, QMessageBox::Warning);
+      QVERIFY(ExtractButton(dlg)->isEnabled());
+      QCOMPARE(dlg.m_status->text(), QString());
+      QCOMPARE(dlg.m_nCount, 0);
+    }
+  }
+
+  void hostileNamesGiveOneLineEachAndUnreadableFoldersAreNamed() {
+    TempTree t, out;
+    hostile::MakeNames(t);
+    t.file("e/x.txt");
+    const std::string denied = t.path("e");
     CExtractorDlg dlg;
     Open(dlg, t.root());
-    platform::ScopedFault deny([](platform::Op op, std::string_view) {
-      return op == platform::Op::CreateFile ? EACCES : 0;
+    for (const char* box : {"IDC_FULL_PATH", "IDC_SUBFOLDERS", "IDC_EXTENSION", "IDC_HIDDEN"}) {
+      QTest::mouseClick(Box(dlg, box), Qt::LeftButton);
+    }
+    platform::ScopedFault deny([&denied](platform::Op op, std::string_view path) {
+      return op == platform::Op::OpenFolder && path == denied ? EACCES : 0;
+    });
+    QString text, status;
+    const auto extract = [&](const std::string& list) {
+      ModalDriver driver;
+      driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, list); });
+      driver.Then<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        status = dlg.m_status->text();
+        box->accept();
+      });
+      QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+      QTRY_VERIFY(driver.Done());
+      QVERIFY(driver.failures().isEmpty());
+    };
+
+    extract(out.path("all.txt"));
+    QCOMPARE(ReadFile(out.path("all.txt")),
+             hostile::ListBytes(hostile::Rooted(hostile::NamesWithEverything(), t.root())));
+    QCOMPARE(text,
+             QString::fromStdString("提取完毕！\n\n以下文件夹无法读取，其中的文件不在名单中：\n" +
+                                    denied + "：" + platform::SystemMessage(EACCES)));
+    QCOMPARE(status, QString::fromStdString(t.path("报告 二〇二四.docx")));
+
+    // The folder whose name holds a line feed, chosen in the tree.
+    dlg.m_tree->currentItem()->setExpanded(true);
+    QTreeWidgetItem* odd = gui_support::ChildNamed(dlg.m_tree->currentItem(), "d\nir");
+    QVERIFY(odd);
+    QCOMPARE(odd->text(0), QString("d?ir"));
+    dlg.m_tree->setCurrentItem(odd);
+    extract(out.path("odd.txt"));
+    QCOMPARE(ReadFile(out.path("odd.txt")), hostile::ListBytes({t.path("d?ir/inner.txt")}));
+    QCOMPARE(text, QString("提取完毕！"));
+    QCOMPARE(status, QString::fromStdString(t.path("d?ir/inner.txt")));
+  }
+
+  void statusTextIsRepaintedWhileALongWalkRuns() {
+    TempTree t, out;
+    for (int i = 0; i < 40; ++i) t.file("f" + std::to_string(100 + i) + "/a.txt");
+    CExtractorDlg dlg;
+    Open(dlg, t.root());
+    QTest::mouseClick(Box(dlg, "IDC_SUBFOLDERS"), Qt::LeftButton);
+    PaintedTexts painted(dlg.m_status);
+    // Each folder takes a while to open, so the walk lasts for many repaint intervals.
+    platform::ScopedFault slow([](platform::Op op, std::string_view) {
+      if (op == platform::Op::OpenFolder) QThread::msleep(15);
+      return 0;
     });
     ModalDriver driver;
-    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("l.txt")); });
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, out.path("l.txt")); });
+    QStringList duringWalk;
     driver.Then<QMessageBox>([&](QMessageBox* box) {
-      text = box->text();
-      icon = box->icon();
+      duringWalk = painted.texts();
       box->accept();
     });
     QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
     QTRY_VERIFY(driver.Done());
     QVERIFY(driver.failures().isEmpty());
-    QCOMPARE(text, QString::fromStdString("无法创建文件“" + t.path("l.txt") + "”：" +
-                                          platform::SystemMessage(EACCES)));
-    QCOMPARE(icon, QMessageBox::Warning);
-    QVERIFY(ExtractButton(dlg)->isEnabled());
-    QCOMPARE(dlg.m_status->text(), QString());
-    QCOMPARE(dlg.m_nCount, 0);
+    duringWalk.removeDuplicates();
+    duringWalk.removeAll(QString());
+    // Different paths were on screen before the walk ended (the last one may come after).
+    QVERIFY2(duringWalk.size() >= 3, qPrintable(duringWalk.join(" | ")));
+    for (const QString& text : duringWalk)
+      QVERIFY(text.startsWith(QString::fromStdString(t.root())));
   }
 };
 
