@@ -26,9 +26,9 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     const std::string rootPath = opened->path();
     if (options_.subfolders) {
       FolderWalk walk(std::move(*opened), path, options_.hidden);
-      const auto listing = walk.Next();
+      auto listing = walk.Next();
       if (listing->error && hooks_.unlisted) hooks_.unlisted(rootPath, listing->error);
-      ExtractFolderRecursive(*listing, walk, path, shown);
+      ExtractFolderRecursive(std::move(listing), walk, path, shown);
     } else {
       int err = 0;
       const auto entries = opened->List(&err);
@@ -54,25 +54,40 @@ void Extraction::ExtractFolder(const std::vector<platform::Entry>& entries, std:
   path.resize(base);
 }
 
-void Extraction::ExtractFolderRecursive(const Listing& listing, FolderWalk& walk, std::string& path,
-                                        bool shown) {
-  const std::size_t base = path.size();
-  for (const auto& entry : listing.entries) {
-    path.resize(base);
+void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderWalk& walk,
+                                        std::string& path, bool shown) {
+  struct Frame {
+    std::shared_ptr<const Listing> listing;
+    std::size_t next;  // the entry to handle next
+    std::size_t base;  // the folder's path is path up to here, ending in the separator
+    bool shown;        // that path is displayable as it is
+  };
+  const std::size_t start = path.size();
+  std::vector<Frame> frames{{std::move(listing), 0, start, shown}};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.listing->entries.size()) {
+      frames.pop_back();
+      continue;
+    }
+    // The listing is shared and never changes, so the entry outlives a push onto frames.
+    const platform::Entry& entry = frame.listing->entries[frame.next++];
+    path.resize(frame.base);
     path.append(entry.name);
     if (hooks_.status) hooks_.status(path);
     if (!options_.hidden && entry.hidden) continue;
     if (entry.IsFolder()) {
       if (!IsEntered(entry, options_.hidden)) continue;  // a link to a folder: never entered
-      const auto child = walk.Next();
+      auto child = walk.Next();
       path += platform::kSeparator;
       if (child->error) Unlisted(path, child->error);
-      ExtractFolderRecursive(*child, walk, path, shown && platform::IsDisplayable(entry.name));
+      const bool childShown = frame.shown && platform::IsDisplayable(entry.name);
+      frames.push_back({std::move(child), 0, path.size(), childShown});
       continue;
     }
-    WriteEntry(path, base, shown);
+    WriteEntry(path, frame.base, frame.shown);
   }
-  path.resize(base);
+  path.resize(start);
 }
 
 void Extraction::WriteEntry(std::string_view path, std::size_t base, bool shown) {

@@ -3,6 +3,7 @@
 // list, applying the four options.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +53,10 @@ class Extraction {
   void ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path, bool shown);
   /// The files of `listing` and, at the point each subfolder comes up in it, the lines of
   /// that subfolder's subtree, whose listings `walk` gives in turn. `path` holds the folder
-  /// path ending in the separator; it is used as scratch and left as it came.
-  void ExtractFolderRecursive(const Listing& listing, FolderWalk& walk, std::string& path,
-                              bool shown);
+  /// path ending in the separator; it is used as scratch and left as it came. Depth first with
+  /// a stack of its own, so no depth of tree can exhaust the call stack.
+  void ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderWalk& walk,
+                              std::string& path, bool shown);
   /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
   void WriteEntry(std::string_view path, std::size_t base, bool shown);
   /// Tells the caller that folder `path` (ending in the separator) could not be read whole.

@@ -48,7 +48,7 @@ TEST(FolderWalk, ClosesAndReopensShallowFoldersToStayWithinItsBudget) {
 
 TEST(FolderWalk, ChainHoldsNoDescriptorOfTheFoldersItHasLeft) {
   TempTree t;
-  const auto files = hostile::MakeChain(t.root(), "c", 300);
+  const auto files = hostile::MakeChain(t.root(), "x", 300);
   const Walked walked = Walk(t.root(), FolderWalk::kMaxOpen);
   EXPECT_EQ(walked.folders.size(), 301u);
   EXPECT_LE(walked.mostOpen, 2u);  // the root and the deepest folder so far

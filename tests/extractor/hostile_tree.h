@@ -35,7 +35,8 @@ void MakeComb(const std::string& root, int depth);
 std::vector<std::string> CombLines(const std::string& root, int depth);
 
 /// A chain of `depth` folders named `name` below `root` holding "mid.txt" halfway and
-/// "bottom.txt" at the end; returns the two files' full paths.
+/// "bottom.txt" at the end; returns the two files' full paths, in listing order when `name`
+/// sorts after "mid.txt".
 std::vector<std::string> MakeChain(const std::string& root, const std::string& name, int depth);
 
 /// Removes everything below folder `root` holding at most two descriptors, whatever its depth

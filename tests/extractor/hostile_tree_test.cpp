@@ -75,6 +75,15 @@ TEST(HostileTree, ChainLongerThanPathMaxIsWalkedInFull) {
   EXPECT_TRUE(run.unlisted.empty());
 }
 
+TEST(HostileTree, ChainOf100000LevelsNeitherExhaustsTheStackNorLosesItsFiles) {
+  TempTree t;
+  const auto files = hostile::MakeChain(t.root(), "x", 100000);
+  const Outcome run = Extract(t.root(), kEverything);
+  hostile::RemoveBelow(t.root());
+  EXPECT_TRUE(SameList(run.list, hostile::ListBytes(files)));
+  EXPECT_TRUE(run.unlisted.empty());
+}
+
 TEST(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
   TempTree t;
   const int depth = 60;
