@@ -85,6 +85,11 @@ TEST(HostileTree, ChainOf100000LevelsNeitherExhaustsTheStackNorLosesItsFiles) {
 }
 
 TEST(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtime opens descriptors of its own to check memory; starved of them it
+  // reports faults that are not there. The plain build runs this case.
+  GTEST_SKIP() << "needs descriptors the sanitizer runtime would compete for";
+#endif
   TempTree t;
   const int depth = 60;
   hostile::MakeComb(t.root(), depth);
