@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extractor/core/extraction.h"
+#include "platform/error.h"
 #include "platform/fault.h"
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
@@ -85,11 +86,11 @@ TEST(HostileTree, ChainOf100000LevelsNeitherExhaustsTheStackNorLosesItsFiles) {
 }
 
 TEST(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer runtime opens descriptors of its own to check memory; starved of them it
-  // reports faults that are not there. The plain build runs this case.
-  GTEST_SKIP() << "needs descriptors the sanitizer runtime would compete for";
-#endif
+  // UBSan checks a polymorphic object's type the first time it meets it by probing the vtable's
+  // memory through a pipe; starved of descriptors the probe fails and it reports an "invalid
+  // vptr" that is not there. Meeting the type once beforehand puts it in the check's cache.
+  const platform::SystemError seen(ENOENT, "");
+  EXPECT_EQ(seen.error(), ENOENT);
   TempTree t;
   const int depth = 60;
   hostile::MakeComb(t.root(), depth);
