@@ -162,15 +162,15 @@ void LinePane::EraseForward() {
 LinePane::Position LinePane::Step(Position from, int steps, bool words) const {
   const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
   for (; steps != 0; steps += steps > 0 ? -1 : 1) {
-    const std::string_view line = lines_.Count() ? lines_.Line(from.line) : std::string_view();
-    if (steps > 0 && from.byte >= line.size()) {
+    const std::size_t length = lines_.Count() ? lines_.Length(from.line) : 0;
+    if (steps > 0 && from.byte >= length) {
       if (from.line + 1 >= lines_.Count()) break;
       from = {from.line + 1, 0};
       continue;
     }
     if (steps < 0 && from.byte == 0) {
       if (from.line == 0) break;
-      from = {from.line - 1, lines_.Line(from.line - 1).size()};
+      from = {from.line - 1, lines_.Length(from.line - 1)};
       continue;
     }
     QTextLayout layout(LineText(from.line));
@@ -245,7 +245,7 @@ bool LinePane::Move(QKeyEvent* event) {
     const bool select = event->matches(kBindings[i].select);
     if (!select && !event->matches(kBindings[i].move)) continue;
     const int page = std::max(1, VisibleLines() - 1);
-    const std::size_t lineEnd = lines_.Count() ? lines_.Line(caret_.line).size() : 0;
+    const std::size_t lineEnd = lines_.Count() ? lines_.Length(caret_.line) : 0;
     const Position targets[] = {
         Step(caret_, 1, false),
         Step(caret_, -1, false),
@@ -318,6 +318,8 @@ void LinePane::mouseMoveEvent(QMouseEvent* event) {
   }
   SetCaret(PositionAt(at), true);
 }
+
+void LinePane::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void LinePane::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || lines_.Count() == 0) return;
@@ -461,13 +463,14 @@ int LinePane::VisibleLines() const {
 
 QString LinePane::LineText(std::size_t line) const {
   if (line >= lines_.Count()) return {};
-  const std::string_view text = lines_.Line(line);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const auto [head, tail] = lines_.Pieces(line);
+  return QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())) +
+         QString::fromUtf8(tail.data(), static_cast<qsizetype>(tail.size()));
 }
 
 int LinePane::Utf16Of(std::size_t line, std::size_t byte) const {
   if (line >= lines_.Count()) return 0;
-  const std::string_view text = lines_.Line(line).substr(0, byte);
+  const std::string text = lines_.Line(line).substr(0, byte);
   return static_cast<int>(
       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size());
 }
@@ -498,7 +501,8 @@ void LinePane::FontChanged() {
 void LinePane::Widen(std::size_t first, std::size_t last) {
   last = std::min(last, lines_.Count());
   for (std::size_t line = first; line < last; ++line) {
-    widest_ = std::max(widest_, widths_.Width(lines_.Line(line)));
+    const auto [head, tail] = lines_.Pieces(line);
+    widest_ = std::max(widest_, widths_.Width(head) + widths_.Width(tail));
   }
 }
 

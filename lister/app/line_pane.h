@@ -50,6 +50,8 @@ class LinePane : public QAbstractScrollArea {
   QPoint PointOf(Position p) const;
   /// The first line in view.
   int FirstVisibleLine() const;
+  /// What an input method asks about the caret's line: its text, the caret, its place.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  public slots:
   void SelectAll();
@@ -67,13 +69,13 @@ class LinePane : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   bool focusNextPrevChild(bool next) override;
 
  private:

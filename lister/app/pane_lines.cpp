@@ -3,88 +3,145 @@
 #include <algorithm>
 #include <utility>
 
-std::string_view PaneLines::Line(std::size_t i) const {
-  return std::string_view(bytes_).substr(Start(i), Finish(i) - Start(i));
+namespace {
+
+constexpr std::size_t kBlockSize = 256 * 1024;
+// Shorter common starts are stored again: a shared head costs its index entry all the same.
+constexpr std::size_t kMinShared = 16;
+
+// Length of the common start of `a` and `b`, cut back so that it ends between two UTF-8
+// characters (each piece of a line then decodes on its own).
+std::size_t CommonStart(std::string_view a, std::string_view b) {
+  const std::size_t limit = std::min(a.size(), b.size());
+  std::size_t n = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(limit), b.begin()).first -
+      a.begin());
+  while (n > 0 && n < a.size() && (static_cast<unsigned char>(a[n]) & 0xC0) == 0x80) --n;
+  return n;
 }
 
-std::size_t PaneLines::Finish(std::size_t line) const {
-  return line + 1 < starts_.size() ? starts_[line + 1] : bytes_.size();
+}  // namespace
+
+std::string_view PaneLines::View(Span span) const {
+  if (span.length == 0) return {};
+  return std::string_view(blocks_[span.block].data.get() + span.offset, span.length);
 }
 
-void PaneLines::Append(std::string_view line) {
-  starts_.push_back(bytes_.size());
-  bytes_.append(line);
+std::array<std::string_view, 2> PaneLines::Pieces(std::size_t i) const {
+  return {View(lines_[i].head), View(lines_[i].tail)};
 }
+
+std::string PaneLines::Line(std::size_t i) const {
+  const auto [head, tail] = Pieces(i);
+  std::string line;
+  line.reserve(head.size() + tail.size());
+  line.append(head).append(tail);
+  return line;
+}
+
+PaneLines::Span PaneLines::Store(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < bytes.size()) {
+    const std::size_t capacity = std::max(kBlockSize, bytes.size());
+    // Left uninitialised: pages are touched only as lines fill them.
+    blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+  }
+  Block& block = blocks_.back();
+  std::copy(bytes.begin(), bytes.end(), block.data.get() + block.size);
+  const Span span{static_cast<std::uint32_t>(blocks_.size() - 1),
+                  static_cast<std::uint32_t>(block.size), static_cast<std::uint32_t>(bytes.size())};
+  block.size += bytes.size();
+  stored_ += bytes.size();
+  return span;
+}
+
+PaneLines::Entry PaneLines::Make(std::string_view line, std::size_t at) {
+  Entry entry;
+  if (at > 0) {
+    // The start of the line before, as one stored span: its head, or its tail when headless.
+    const Entry& before = lines_[at - 1];
+    const Span start = before.head.length ? before.head : before.tail;
+    const std::size_t shared = CommonStart(line, View(start));
+    if (shared >= kMinShared) {
+      entry.head = {start.block, start.offset, static_cast<std::uint32_t>(shared)};
+      line.remove_prefix(shared);
+    }
+  }
+  entry.tail = Store(line);
+  return entry;
+}
+
+void PaneLines::Append(std::string_view line) { lines_.push_back(Make(line, lines_.size())); }
 
 void PaneLines::Append(const PaneLines& other) {
-  const std::size_t base = bytes_.size();
-  bytes_.append(other.bytes_);
-  starts_.reserve(starts_.size() + other.starts_.size());
-  for (const std::size_t start : other.starts_) starts_.push_back(base + start);
+  lines_.reserve(lines_.size() + other.Count());
+  std::string line;
+  for (std::size_t i = 0; i < other.Count(); ++i) {
+    const auto [head, tail] = other.Pieces(i);
+    line.assign(head).append(tail);
+    Append(line);
+  }
 }
 
-void PaneLines::Clear() {
-  bytes_.clear();
-  starts_.clear();
-}
+void PaneLines::Clear() { *this = PaneLines(); }
 
 PaneLines::Position PaneLines::Clamp(Position p) const {
-  if (starts_.empty()) return {};
+  if (lines_.empty()) return {};
   p.line = std::min(p.line, Count() - 1);
-  p.byte = std::min(p.byte, Finish(p.line) - Start(p.line));
+  p.byte = std::min(p.byte, Length(p.line));
   return p;
 }
 
 PaneLines::Position PaneLines::End() const {
-  if (starts_.empty()) return {};
-  return {Count() - 1, Finish(Count() - 1) - Start(Count() - 1)};
+  if (lines_.empty()) return {};
+  return {Count() - 1, Length(Count() - 1)};
 }
 
 PaneLines::Position PaneLines::Replace(Position from, Position to, std::string_view text) {
-  if (starts_.empty()) starts_.push_back(0);  // the first edit of an empty pane makes its line
+  if (lines_.empty()) lines_.push_back({});  // the first edit of an empty pane makes its line
   from = Clamp(from);
   to = Clamp(to);
   if (to < from) std::swap(from, to);
-  const std::size_t begin = Offset(from);
-  const std::size_t removed = Offset(to) - begin;
-
-  // Starts of the lines the inserted text opens, relative to `begin`.
-  std::vector<std::size_t> opened;
-  std::string joined;
-  joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      opened.push_back(joined.size());
-      continue;
-    }
-    joined += text[i];
+  // The new lines: the start of `from`'s line, the pieces of `text`, the rest of `to`'s line.
+  std::vector<std::string> pieces(1, Line(from.line).substr(0, from.byte));
+  for (const char c : text) {
+    if (c == '\n')
+      pieces.emplace_back();
+    else
+      pieces.back() += c;
   }
-  bytes_.replace(begin, removed, joined);
+  const Position end{from.line + pieces.size() - 1, pieces.back().size()};
+  pieces.back() += Line(to.line).substr(to.byte);
+  std::vector<Entry> made;
+  made.reserve(pieces.size());
+  for (const std::string& piece : pieces) made.push_back({{}, Store(piece)});
+  for (std::size_t line = from.line; line <= to.line; ++line) garbage_ += lines_[line].tail.length;
+  const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(from.line);
+  lines_.insert(lines_.erase(first, first + static_cast<std::ptrdiff_t>(to.line - from.line + 1)),
+                made.begin(), made.end());
+  CompactIfWasteful();
+  return end;
+}
 
-  const auto first = starts_.begin() + static_cast<std::ptrdiff_t>(from.line + 1);
-  const auto last = starts_.begin() + static_cast<std::ptrdiff_t>(to.line + 1);
-  const auto rest = starts_.erase(first, last);
-  const std::ptrdiff_t shift =
-      static_cast<std::ptrdiff_t>(joined.size()) - static_cast<std::ptrdiff_t>(removed);
-  for (auto it = rest; it != starts_.end(); ++it) *it += static_cast<std::size_t>(shift);
-  for (std::size_t& start : opened) start += begin;
-  starts_.insert(rest, opened.begin(), opened.end());
-
-  if (opened.empty()) return {from.line, from.byte + joined.size()};
-  return {from.line + opened.size(), begin + joined.size() - opened.back()};
+void PaneLines::CompactIfWasteful() {
+  if (garbage_ < kBlockSize || garbage_ < stored_ / 2) return;
+  PaneLines fresh;
+  fresh.lines_.reserve(Count());
+  for (std::size_t i = 0; i < Count(); ++i) fresh.Append(Line(i));
+  *this = std::move(fresh);
 }
 
 std::string PaneLines::Text(Position from, Position to) const {
   from = Clamp(from);
   to = Clamp(to);
   if (to < from) std::swap(from, to);
-  if (starts_.empty()) return {};
+  if (lines_.empty()) return {};
   std::string out;
   for (std::size_t line = from.line; line <= to.line; ++line) {
-    const std::string_view text = Line(line);
+    const std::string text = Line(line);
     const std::size_t begin = line == from.line ? from.byte : 0;
     const std::size_t end = line == to.line ? to.byte : text.size();
-    out.append(text.substr(begin, end - begin));
+    out.append(text, begin, end - begin);
     if (line != to.line) out += '\n';
   }
   return out;
@@ -93,10 +150,9 @@ std::string PaneLines::Text(Position from, Position to) const {
 std::string PaneLines::Bytes() const {
   std::string out;
   if (Empty()) return out;
-  out.reserve(bytes_.size() + 2 * Count());
   for (std::size_t line = 0; line < Count(); ++line) {
-    out.append(Line(line));
-    out += "\r\n";
+    const auto [head, tail] = Pieces(line);
+    out.append(head).append(tail).append("\r\n");
   }
   return out;
 }

@@ -21,7 +21,12 @@ PaneLines Make(const Lines& lines) {
 
 Lines All(const PaneLines& store) {
   Lines out;
-  for (std::size_t i = 0; i < store.Count(); ++i) out.emplace_back(store.Line(i));
+  for (std::size_t i = 0; i < store.Count(); ++i) {
+    const auto [head, tail] = store.Pieces(i);
+    EXPECT_EQ(std::string(head) + std::string(tail), store.Line(i));
+    EXPECT_EQ(store.Length(i), store.Line(i).size());
+    out.push_back(store.Line(i));
+  }
   return out;
 }
 
@@ -93,10 +98,31 @@ TEST(PaneLinesTest, AppendingABatchKeepsEachLine) {
   store.Append(batch);
   store.Append(PaneLines());
   EXPECT_EQ(All(store), (Lines{"first", "second", "x", "", "yz"}));
-  EXPECT_EQ(store.ByteSize(), 14u);
   store.Clear();
   EXPECT_EQ(store.Count(), 0u);
   EXPECT_TRUE(store.Empty());
+}
+
+TEST(PaneLinesTest, LinesShareTheStartOfTheLineBeforeWithoutSplittingACharacter) {
+  const std::string prefix = "  |    |   \u251C\u2500\u2500\u2500\u2500";
+  // 中 and 丰 share their first two bytes: the shared head stops before them.
+  PaneLines store = Make({prefix + "\u4E2D.txt", prefix + "\u4E30.txt", "short", prefix + "x"});
+  EXPECT_EQ(store.Pieces(1)[0], prefix);
+  EXPECT_EQ(store.Pieces(1)[1], "\u4E30.txt");
+  EXPECT_EQ(store.Pieces(2)[0], "");  // nothing in common with the line before
+  EXPECT_EQ(store.StoredBytes(), prefix.size() + 7 + 7 + 5 + prefix.size() + 1);
+  // Replacing the first line leaves the second, whose head lies in the old bytes, as it was.
+  store.Replace({0, 0}, {0, 99}, "new");
+  EXPECT_EQ(All(store), (Lines{"new", prefix + "\u4E30.txt", "short", prefix + "x"}));
+}
+
+TEST(PaneLinesTest, ManyEditsDoNotPileUpStoredBytes) {
+  PaneLines store = Make({std::string(1000, '-'), "tail"});
+  Position at{0, 500};
+  for (int i = 0; i < 5000; ++i) at = store.Replace(at, at, "k");
+  EXPECT_EQ(store.Length(0), 6000u);
+  EXPECT_EQ(store.Line(1), "tail");
+  EXPECT_LT(store.StoredBytes(), 2'000'000u);  // 5000 copies of the line would be 17 MB
 }
 
 TEST(PaneHistoryTest, UndoAndRedoRestoreTextAndCaret) {
