@@ -56,6 +56,8 @@ void LinePane::Clear() {
   caret_ = anchor_ = {};
   widest_ = 0;
   goalX_ = -1;
+  refresh_.stop();
+  refreshed_ = {};
   UpdateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -64,11 +66,23 @@ void LinePane::Clear() {
 
 void LinePane::AppendLines(const PaneLines& batch) {
   if (batch.Count() == 0) return;
-  QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum();
   const std::size_t first = lines_.Count();
   lines_.Append(batch);
   Widen(first, lines_.Count());
+  const auto since = std::chrono::steady_clock::now() - refreshed_;
+  if (since >= kRefreshInterval) {
+    Refresh();
+  } else if (!refresh_.isActive()) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kRefreshInterval - since);
+    refresh_.start(static_cast<int>(wait.count()), this);
+  }
+}
+
+void LinePane::Refresh() {
+  refresh_.stop();
+  refreshed_ = std::chrono::steady_clock::now();
+  QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
   UpdateScrollBars();
   if (atEnd) bar->setValue(bar->maximum());
   viewport()->update();
@@ -518,6 +532,7 @@ void LinePane::UpdateScrollBars() {
 }
 
 void LinePane::ShowCaret() {
+  UpdateScrollBars();  // lines appended since the last refresh count
   // Scroll just enough that the caret's line and place are in view.
   const int line = static_cast<int>(caret_.line);
   const int rows = VisibleLines();
@@ -556,6 +571,7 @@ void LinePane::focusOutEvent(QFocusEvent* event) {
 }
 
 void LinePane::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == refresh_.timerId()) return Refresh();
   if (event->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(event);
   caretOn_ = !caretOn_;
   viewport()->update();

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
+#include <chrono>
 #include <string>
 
 #include "lister/app/pane_history.h"
@@ -37,9 +38,16 @@ class LinePane : public QAbstractScrollArea {
 
   /// Removes every line and forgets the edits; the caret goes to the start.
   void Clear();
-  /// Adds `batch`'s lines after the last line and repaints once. When the view showed the end,
-  /// it keeps showing it; the caret and selection stay where they were.
+  /// Adds `batch`'s lines after the last line; the caret and selection stay where they were.
+  /// The view shows them at the next Refresh, which comes at once when the last one is at least
+  /// kRefreshInterval old and otherwise from a timer when that time has passed.
   void AppendLines(const PaneLines& batch);
+  /// Brings the scroll bars and the view up to date with the lines appended: when the view
+  /// showed the end, it keeps showing it.
+  void Refresh();
+  /// How often, at most, appending lines repaints: a repaint of the window costs far more than
+  /// appending, so a run shows its progress at this pace.
+  static constexpr std::chrono::milliseconds kRefreshInterval{100};
 
   Position Caret() const { return caret_; }
   /// Moves the caret to `p` (clamped); with `select` the selection's anchor stays.
@@ -120,4 +128,6 @@ class LinePane : public QAbstractScrollArea {
   int preeditCursor_ = 0;
   bool caretOn_ = false;
   QBasicTimer blink_;
+  QBasicTimer refresh_;
+  std::chrono::steady_clock::time_point refreshed_;
 };

@@ -74,7 +74,6 @@ PaneLines::Entry PaneLines::Make(std::string_view line, std::size_t at) {
 void PaneLines::Append(std::string_view line) { lines_.push_back(Make(line, lines_.size())); }
 
 void PaneLines::Append(const PaneLines& other) {
-  lines_.reserve(lines_.size() + other.Count());
   std::string line;
   for (std::size_t i = 0; i < other.Count(); ++i) {
     const auto [head, tail] = other.Pieces(i);

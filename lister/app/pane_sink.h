@@ -1,7 +1,7 @@
 #pragma once
 // The text pane as the run's text sink. Lines are gathered and handed to the pane in batches
-// (at the run's yield points and at its end), so the pane repaints once per batch and a run
-// over many files stays quick while the pane still visibly grows.
+// (at the run's yield points and at its end); the pane repaints at its own pace, so a run over
+// many files stays quick while the pane still visibly grows.
 #include "lister/app/pane_lines.h"
 #include "lister/core/line_sink.h"
 

@@ -253,6 +253,7 @@ void TFMain::Start() {
       root,
       {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, lister::TreeDocumentPath()});
   pane_.Flush();
+  RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
   running_ = false;
   if (!outcome.message.empty()) ShowMessage(outcome.message);
   Button2->setEnabled(true);

@@ -169,12 +169,13 @@ class LinePaneTest : public QObject {
     QScrollBar* bar = pane->verticalScrollBar();
     QStringList many;
     for (int i = 0; i < 200; ++i) many << QString("line %1").arg(i);
-    pane->AppendLines(Batch(many));
-    QVERIFY(bar->maximum() > 0);
+    pane->AppendLines(Batch(many));  // shown at the next refresh, at the latest from a timer
+    QTRY_VERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(pane->LineCount(), 203);
     bar->setValue(10);
     pane->AppendLines(Batch({"more"}));
+    pane->Refresh();
     QCOMPARE(bar->value(), 10);
     QCOMPARE(pane->FirstVisibleLine(), 10);
     QTest::keyClick(pane.get(), Qt::Key_End, Qt::ControlModifier);
@@ -187,6 +188,7 @@ class LinePaneTest : public QObject {
   void horizontalScrollingReachesTheEndOfTheWidestLine() {
     const QString wide = QString("├──") + QString("中").repeated(100);
     pane->AppendLines(Batch({wide}));
+    pane->Refresh();
     QTextLayout layout(wide, pane->font());
     layout.beginLayout();
     layout.createLine();

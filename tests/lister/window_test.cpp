@@ -336,7 +336,8 @@ class WindowTest : public QObject {
     start();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
-    const auto away = atEntering("sub", [&] { bar->setValue(0); });
+    const auto away = atEntering(
+        "sub", [&] { QTest::keyClick(window->RichEdit1, Qt::Key_Home, Qt::ControlModifier); });
     start();
     QCOMPARE(bar->value(), 0);
     QCOMPARE(window->RichEdit1->LineCount(), Lines(pane()).size());
