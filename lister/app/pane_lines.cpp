@@ -62,7 +62,11 @@ PaneLines::Entry PaneLines::Make(std::string_view line, std::size_t at) {
     const Entry& before = lines_[at - 1];
     const Span start = before.head.length ? before.head : before.tail;
     const std::size_t shared = CommonStart(line, View(start));
-    if (shared >= kMinShared) {
+    // A line that agrees with the line before beyond that line's head is stored whole, so that
+    // the lines after it (the files of one folder) share the longer start.
+    const bool longer = before.head.length && shared == before.head.length &&
+                        CommonStart(line.substr(shared), View(before.tail)) >= kMinShared;
+    if (shared >= kMinShared && !longer) {
       entry.head = {start.block, start.offset, static_cast<std::uint32_t>(shared)};
       line.remove_prefix(shared);
     }

@@ -116,6 +116,28 @@ TEST(PaneLinesTest, LinesShareTheStartOfTheLineBeforeWithoutSplittingACharacter)
   EXPECT_EQ(All(store), (Lines{"new", prefix + "\u4E30.txt", "short", prefix + "x"}));
 }
 
+TEST(PaneLinesTest, FilesOfOneFolderShareTheirWholePrefix) {
+  // Folder lines and their files' lines, as a text tree draws them: each file line agrees with
+  // the one before up to its name, which is all it should store.
+  const std::string deep = "|   |         |          |              |";
+  PaneLines store;
+  std::size_t raw = 0;
+  for (int folder = 0; folder < 20; ++folder) {
+    const std::string name = "folder" + std::to_string(folder);
+    store.Append(deep + name);
+    raw += deep.size() + name.size();
+    for (int file = 0; file < 10; ++file) {
+      const std::string line = deep + std::string(name.size(), ' ') + "\u251C" +
+                               "\u2500\u2500\u2500\u2500\u2500\u2500\u2500" + "f" +
+                               std::to_string(file);
+      store.Append(line);
+      raw += line.size();
+    }
+  }
+  EXPECT_LT(store.StoredBytes(), raw / 4);
+  EXPECT_EQ(store.Line(2).substr(0, deep.size()), deep);
+}
+
 TEST(PaneLinesTest, ManyEditsDoNotPileUpStoredBytes) {
   PaneLines store = Make({std::string(1000, '-'), "tail"});
   Position at{0, 500};
