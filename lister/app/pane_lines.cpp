@@ -129,7 +129,6 @@ PaneLines::Position PaneLines::Replace(Position from, Position to, std::string_v
 void PaneLines::CompactIfWasteful() {
   if (garbage_ < kBlockSize || garbage_ < stored_ / 2) return;
   PaneLines fresh;
-  fresh.lines_.reserve(Count());
   for (std::size_t i = 0; i < Count(); ++i) fresh.Append(Line(i));
   *this = std::move(fresh);
 }
