@@ -19,6 +19,7 @@
 #include "lister/app/banner.h"
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
+#include "lister/app/line_pane.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/caption.h"
@@ -149,10 +150,9 @@ void TFMain::BuildWorkArea() {
   TabSheet1->setObjectName("TabSheet1");
   auto* text = new QVBoxLayout(TabSheet1);
   text->setContentsMargins(0, 0, 0, 0);
-  RichEdit1 = new QPlainTextEdit(TabSheet1);
+  RichEdit1 = new LinePane(TabSheet1);  // never wraps
   RichEdit1->setObjectName("RichEdit1");
   RichEdit1->setFont(AskFont({QString::fromUtf8("宋体"), "Noto Sans Mono CJK SC"}, 12));
-  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   text->addWidget(RichEdit1);
@@ -247,14 +247,13 @@ void TFMain::Start() {
   cbSpaceClick();
   Button2->setEnabled(false);
   running_ = true;
-  RichEdit1->clear();
-  RichEdit1->document()->setUndoRedoEnabled(false);  // a run's lines are not edits to undo
+  RichEdit1->Clear();
   const std::string root = DirectoryListBox1->Directory();
   const lister::RunOutcome outcome = lister::RunTree(
       root,
       {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, lister::TreeDocumentPath()});
   pane_.Flush();
-  RichEdit1->document()->setUndoRedoEnabled(true);
+  RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
   running_ = false;
   if (!outcome.message.empty()) ShowMessage(outcome.message);
   Button2->setEnabled(true);
@@ -273,7 +272,7 @@ void TFMain::Button1Click() {
   pane_.Flush();  // the lines drawn so far, when saving during a run
   const std::string path = QFile::encodeName(name).toStdString();
   try {
-    platform::WriteWholeFile(path, PaneBytes(*RichEdit1), platform::FileWriter::Mode::Truncate);
+    platform::WriteWholeFile(path, RichEdit1->Bytes(), platform::FileWriter::Mode::Truncate);
   } catch (const platform::SystemError& e) {
     ShowMessage(lister::CannotCreateFileMessage(path, e.error()));
   }

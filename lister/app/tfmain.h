@@ -18,6 +18,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class LinePane;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -55,7 +56,7 @@ class TFMain : public QWidget, public lister::RunOptions {
   QSplitter* Splitter1;
   QTabWidget* PageControl1;
   QWidget* TabSheet1;
-  QPlainTextEdit* RichEdit1;
+  LinePane* RichEdit1;
   QWidget* TabSheet2;
   QFileDialog* SaveDialog1;
   /// The banner panel in Panel4; its browser is WebBrowser1, and its document-complete

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "lister/app/directory_list_box.h"
+#include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
 
 std::optional<TimedRun::Settings> TimedRun::FromEnvironment() {
@@ -64,7 +64,7 @@ void TimedRun::Press() {
   if (settings_.stop && asked <= end) stopMs = Ms(end - asked);  // else the run ended first
   std::ostringstream line;
   line << "timed-run: run_ms=" << Ms(end - start) << " stop_ms=" << stopMs
-       << " lines=" << window_.RichEdit1->document()->blockCount() << " paints=" << paints_
+       << " lines=" << window_.RichEdit1->LineCount() << " paints=" << paints_
        << " longest_event_gap_ms=" << Ms(longestGap_);
   report_(line.str());
 }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <cerrno>
@@ -16,7 +17,7 @@
 
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
-#include "lister/app/pane_sink.h"
+#include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/timed_run.h"
 #include "lister/app/user_prompts.h"
@@ -84,7 +85,7 @@ class WindowTest : public QObject {
   }
 
   void start() { QTest::mouseClick(window->Button2, Qt::LeftButton); }
-  std::string pane() const { return PaneBytes(*window->RichEdit1); }
+  std::string pane() const { return window->RichEdit1->Bytes(); }
   static std::string treeXml() { return ReadFile(lister::TreeDocumentPath()); }
 
  private slots:
@@ -152,8 +153,8 @@ class WindowTest : public QObject {
     QCOMPARE(w.RichEdit1->font().families(), QStringList({"宋体", "Noto Sans Mono CJK SC"}));
     QCOMPARE(w.RichEdit1->font().pixelSize(), 12);
     QCOMPARE(QFontInfo(w.RichEdit1->font()).family(), QString("Noto Sans Mono CJK SC"));
-    QCOMPARE(w.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!w.RichEdit1->isReadOnly());
+    QCOMPARE(w.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const auto sizes = w.windowIcon().availableSizes();
     for (const int s : {16, 32, 48}) QVERIFY(sizes.contains(QSize(s, s)));
     QCOMPARE(w.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
@@ -281,7 +282,7 @@ class WindowTest : public QObject {
     QVERIFY(pane().find("\r\n") != std::string::npos);
 
     prompts.saveName.clear();  // cancelled: nothing happens
-    window->RichEdit1->setPlainText("edited");
+    window->RichEdit1->SetText("edited");
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     QVERIFY(ReadFile(saved) != "edited\r\n");
 
@@ -290,7 +291,7 @@ class WindowTest : public QObject {
     QCOMPARE(prompts.messages, QStringList({QString::fromStdString(
                                    "Cannot create file \"" + tree->path("missing/saved.txt") +
                                    "\". No such file or directory")}));
-    QCOMPARE(window->RichEdit1->toPlainText(), QString("edited"));
+    QCOMPARE(window->RichEdit1->Text(), QString("edited"));
   }
 
   void saveDuringRunWritesTheLinesDrawnSoFar() {
@@ -304,6 +305,42 @@ class WindowTest : public QObject {
     QCOMPARE(early.substr(early.size() - 6), std::string("deep\r\n"));
     QCOMPARE(pane().substr(0, early.size()), early);
     QVERIFY(pane().size() > early.size());
+  }
+
+  void paneTakesEditsDuringARunAndSaveWritesThem() {
+    // Typed into the root line while the walk is in "sub": the run's lines still land at the end.
+    LinePane* text = window->RichEdit1;
+    const auto edit = atEntering("sub", [&] {
+      QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->PointOf({0, 0}));
+      QTest::keyClicks(text, "edit:");
+      QTest::keyClick(text, Qt::Key_End);
+      QTest::keyClick(text, Qt::Key_Return);
+      QTest::keyClicks(text, "mine");
+    });
+    start();
+    std::string expected = testing_support::RunOn(root, lister::FixedRunOptions(), "").text;
+    const std::size_t rootEnd = expected.find("\r\n");
+    expected.insert(rootEnd, "\r\nmine").insert(0, "edit:");
+    QCOMPARE(pane(), expected);
+    const std::string saved = tree->path("z/edited.txt");
+    prompts.saveName = QString::fromStdString(saved);
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);  // takes back "mine" only
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    expected.erase(expected.find("mine"), 4);
+    QCOMPARE(ReadFile(saved), expected);
+  }
+
+  void paneFollowsTheEndUnlessScrolledAway() {
+    for (int i = 0; i < 120; ++i) tree->file("many/f" + std::to_string(i));
+    QScrollBar* bar = window->RichEdit1->verticalScrollBar();
+    start();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    const auto away = atEntering(
+        "sub", [&] { QTest::keyClick(window->RichEdit1, Qt::Key_Home, Qt::ControlModifier); });
+    start();
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(window->RichEdit1->LineCount(), Lines(pane()).size());
   }
 
   void folderThatCannotBeEnteredAbandonsTheRun() {
@@ -409,7 +446,7 @@ class WindowTest : public QObject {
     const auto expected =
         testing_support::RunOn(odd.root(), lister::FixedRunOptions(values), out.path("tree.xml"));
     QVERIFY(pane().find("横线横线横线横线") != std::string::npos);
-    QCOMPARE(window->RichEdit1->document()->blockCount(), Lines(expected.text).size());
+    QCOMPARE(window->RichEdit1->LineCount(), Lines(expected.text).size());
     QCOMPARE(pane(), expected.text);
     const std::string saved = out.path("saved.txt");
     prompts.saveName = QString::fromStdString(saved);

@@ -1,0 +1,133 @@
+#pragma once
+// The text pane: an editable plain-text view over PaneLines that lays out only the lines in
+// view, so appending a run's lines costs their bytes and no layout. No wrapping; both scroll
+// bars always shown; the vertical one scrolls by lines, the horizontal one by pixels over the
+// widest line. Editing: caret, selection by mouse and Shift, the usual movement keys, typing and
+// input-method commits, Backspace/Delete, Enter, the clipboard, undo and redo, a context menu.
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <chrono>
+#include <string>
+
+#include "lister/app/pane_history.h"
+#include "lister/app/pane_lines.h"
+#include "lister/app/pane_widths.h"
+
+class QTextLayout;
+
+class LinePane : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  using Position = PaneLines::Position;
+
+  explicit LinePane(QWidget* parent = nullptr);
+  ~LinePane() override;
+
+  /// The lines as stored.
+  const PaneLines& Lines() const { return lines_; }
+  /// Number of lines: 0 for a cleared pane.
+  int LineCount() const { return static_cast<int>(lines_.Count()); }
+  /// Every line followed by CR LF, the bytes as they were given or typed; nothing when empty.
+  std::string Bytes() const { return lines_.Bytes(); }
+  /// The whole text, "\n" between lines.
+  QString Text() const;
+  /// Replaces the whole text (each "\n" ends a line), as one change the user can undo.
+  void SetText(const QString& text);
+
+  /// Removes every line and forgets the edits; the caret goes to the start.
+  void Clear();
+  /// Adds `batch`'s lines after the last line; the caret and selection stay where they were.
+  /// The view shows them at the next Refresh, which comes at once when the last one is at least
+  /// kRefreshInterval old and otherwise from a timer when that time has passed.
+  void AppendLines(const PaneLines& batch);
+  /// Brings the scroll bars and the view up to date with the lines appended: when the view
+  /// showed the end, it keeps showing it.
+  void Refresh();
+  /// How often, at most, appending lines repaints: a repaint of the window costs far more than
+  /// appending, so a run shows its progress at this pace.
+  static constexpr std::chrono::milliseconds kRefreshInterval{100};
+
+  Position Caret() const { return caret_; }
+  /// Moves the caret to `p` (clamped); with `select` the selection's anchor stays.
+  void SetCaret(Position p, bool select = false);
+  /// The selected text, "\n" between lines; empty without a selection.
+  QString SelectedText() const;
+  /// The centre of the place before `p` in the viewport's coordinates (for a click there).
+  QPoint PointOf(Position p) const;
+  /// The first line in view.
+  int FirstVisibleLine() const;
+  /// What an input method asks about the caret's line: its text, the caret, its place.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ public slots:
+  void SelectAll();
+  void Copy() const;
+  void Cut();
+  void Paste();
+  void Undo();
+  void Redo();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  bool HasSelection() const { return caret_ != anchor_; }
+  /// Replaces the selection (or nothing, at the caret) by `text` and puts the caret after it.
+  void Insert(const QString& text);
+  /// Replaces `from`..`to` by UTF-8 `text` as one undoable change; the caret goes after it.
+  void Edit(Position from, Position to, const std::string& text);
+  void EraseBackward();
+  void EraseForward();
+  bool Move(QKeyEvent* event);
+  bool Command(QKeyEvent* event);
+  /// The caret moved `steps` characters (or words) along the text, across line ends.
+  Position Step(Position from, int steps, bool words) const;
+  Position LineMoved(Position from, int lines) const;
+  Position PositionAt(QPoint point) const;
+
+  QString LineText(std::size_t line) const;
+  int Utf16Of(std::size_t line, std::size_t byte) const;
+  std::size_t ByteOf(std::size_t line, int utf16) const;
+  /// The laid-out line `line` (with the input method's pre-edit text on the caret's line).
+  void LayOut(QTextLayout& layout, std::size_t line) const;
+  qreal XOf(Position p) const;
+  qreal TextLeft() const;
+  int VisibleLines() const;
+
+  void FontChanged();
+  void Widen(std::size_t first, std::size_t last);
+  void UpdateScrollBars();
+  void ShowCaret();
+  void RestartBlink();
+
+  PaneLines lines_;
+  PaneHistory history_;
+  PaneWidths widths_;
+  Position caret_;
+  Position anchor_;
+  qreal widest_ = 0;
+  qreal goalX_ = -1;  // where up and down aim, kept across short lines
+  int lineHeight_ = 1;
+  QString preedit_;
+  int preeditCursor_ = 0;
+  bool caretOn_ = false;
+  QBasicTimer blink_;
+  QBasicTimer refresh_;
+  std::chrono::steady_clock::time_point refreshed_;
+};
