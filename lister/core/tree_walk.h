@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "lister/core/folder_reader.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
-#include "platform/folder.h"
 
 namespace lister {
 
@@ -19,6 +19,9 @@ struct WalkHooks {
   LineSink* document;
   std::function<void()> yield;
   const int& stopRequested;
+  /// Read the folders ahead on a second thread (see ReadAheadReader); the lines and nodes
+  /// delivered are the same either way.
+  bool readAhead;
 };
 
 class TreeWalk {
@@ -41,7 +44,7 @@ class TreeWalk {
     bool valid = false;
   };
   struct Frame {
-    platform::Folder folder;
+    std::string path;
     std::vector<platform::Entry> subfolders;
     std::size_t next = 0;
     PrefixCache bare;
@@ -49,8 +52,9 @@ class TreeWalk {
     std::string urlStem;  // FileUrlStem of the folder, made at its first file node
   };
 
-  void Enter(platform::Folder folder);
-  void ListFiles(Frame& frame, const std::vector<platform::Entry>& files);
+  void Walk(FolderReader& reader, const std::string& path);
+  void Enter(FolderReader& reader, std::string path);
+  void ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader);
   void WalkLink(const std::string& path);
   const std::string& Prefix(Frame& frame, PrefixMode mode);
   void Document(std::string_view line);
