@@ -59,6 +59,7 @@ void ReadAheadReader::Take(const std::string& path) {
   if (spent_.empty()) spent_.swap(returned_);
   current_ = std::move(queue_.front());
   queue_.pop_front();
+  queued_.store(queue_.size(), std::memory_order_relaxed);
   queuedEntries_ -= EntryCount(current_.listing);
   const bool wakeReader =
       readerWaiting_ && queue_.size() <= kMaxFolders / 2 && queuedEntries_ <= kMaxEntries / 2;
@@ -83,8 +84,11 @@ void ReadAheadReader::Walk(const std::string& root) {
   try {
     auto folder = std::make_shared<const platform::Folder>(platform::Folder::Open(root));
     for (;;) {
-      FolderListing listing =
-          ReadListing(folder, sizesWanted_.load(std::memory_order_relaxed), &cancelled_);
+      // Sizes are read here only while the walk has a batch in hand; when it is waiting, it
+      // reads them itself as it draws the lines, so the two threads share that work.
+      const bool withSizes = sizesWanted_.load(std::memory_order_relaxed) &&
+                             queued_.load(std::memory_order_relaxed) >= kBatch;
+      FolderListing listing = ReadListing(folder, withSizes, &cancelled_);
       Level level{std::move(folder), {}, 0};
       for (const auto& e : listing.subfolders) {
         if (e.kind == platform::EntryKind::Folder) level.children.push_back(e.name);
@@ -120,6 +124,7 @@ bool ReadAheadReader::Deliver(Read read) {
   if (cancelled_.load(std::memory_order_relaxed)) return false;
   queuedEntries_ += EntryCount(read.listing);
   queue_.push_back(std::move(read));
+  queued_.store(queue_.size(), std::memory_order_relaxed);
   const bool wakeWalk = walkWaiting_ && (walkUrgent_ || BatchReady());
   freeing_.swap(spent_);
   lock.unlock();

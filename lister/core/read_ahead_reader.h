@@ -68,6 +68,7 @@ class ReadAheadReader : public FolderReader {
   bool finished_ = false;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> sizesWanted_;
+  std::atomic<std::size_t> queued_{0};  // queue_.size(), for the thread to read without the lock
   Read current_;
   std::thread thread_;  // last: started once everything above is in place
 };
