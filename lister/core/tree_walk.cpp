@@ -1,5 +1,8 @@
 #include "lister/core/tree_walk.h"
 
+#include <memory>
+#include <system_error>
+
 #include "lister/core/direct_reader.h"
 #include "lister/core/read_ahead_reader.h"
 #include "lister/core/size_text.h"
@@ -21,14 +24,18 @@ void AppendDisplayName(std::string& out, std::string_view name) {
 }  // namespace
 
 void TreeWalk::WalkDir(const std::string& path) {
-  if (!hooks_.readAhead) {
-    DirectReader reader;
-    Walk(reader, path);
-    return;
+  std::unique_ptr<FolderReader> reader;
+  if (hooks_.readAhead) {
+    try {
+      reader = std::make_unique<ReadAheadReader>(
+          path, hooks_.options.ShowSize() && !hooks_.options.HideFiles());
+    } catch (const std::system_error&) {
+      // No thread to be had: the folders are read in step, as they always may be.
+    }
   }
-  // Leaving this scope, also by an exception, stops the reading thread and waits for it.
-  ReadAheadReader reader(path, hooks_.options.ShowSize() && !hooks_.options.HideFiles());
-  Walk(reader, path);
+  if (!reader) reader = std::make_unique<DirectReader>();
+  // Leaving, also by an exception, stops a reading thread and waits for it.
+  Walk(*reader, path);
 }
 
 void TreeWalk::Walk(FolderReader& reader, const std::string& path) {

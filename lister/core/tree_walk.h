@@ -33,7 +33,8 @@ class TreeWalk {
   /// not hidden: its line, then its walk. A link to a folder gets a line and an empty node
   /// and is never entered. A folder that cannot be read yields nothing, silently. Every node
   /// opened is closed, also when stopped. Throws platform::SystemError when a folder cannot
-  /// be entered; the lines already delivered stay delivered.
+  /// be entered; the lines already delivered stay delivered. A thread reading ahead has ended
+  /// when this returns or throws.
   void WalkDir(const std::string& path);
 
  private:
