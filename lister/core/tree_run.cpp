@@ -4,13 +4,14 @@
 #include "lister/core/tree_document.h"
 #include "lister/core/tree_walk.h"
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/text.h"
 
 namespace lister {
 
 void Stop(int& stopRequested) { stopRequested = -1; }
 
-RunOutcome RunTree(const std::string& root, const RunSetup& setup) {
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead readAhead) {
   setup.stopRequested = 0;
   std::optional<DocumentFile> document;
   if (setup.documentPath) {
@@ -20,8 +21,10 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup) {
     document->Line(kDocumentOpenLine);
   }
   setup.text.Line(platform::DisplayText(root));
+  const bool ahead = readAhead == ReadAhead::On ||
+                     (readAhead == ReadAhead::Auto && !platform::FaultHookInstalled());
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested});
+                 setup.stopRequested, ahead});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

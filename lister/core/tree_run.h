@@ -30,6 +30,14 @@ struct RunOutcome {
   std::string message;  // the message-box text, for the failures
 };
 
+/// Whether a run reads its folders ahead on a second thread (the lines, the document and the
+/// failures are the same either way; only the moments of the system calls differ).
+enum class ReadAhead {
+  Auto,  // reads ahead unless a fault hook is installed, so a hook sees the calls in step
+  Off,
+  On,  // reads ahead also under a fault hook, which is then called from the reading thread
+};
+
 /// Asks a running walk to end: sets the flag to -1. Harmless when no run is active; the flag
 /// stays set until the next run clears it.
 void Stop(int& stopRequested);
@@ -39,6 +47,8 @@ void Stop(int& stopRequested);
 /// node and is written. When a folder cannot be entered the run is abandoned at once: no
 /// further line, no document (an earlier file stays as it was), and the message is the run
 /// error text of the failure ("File access denied", ...).
-RunOutcome RunTree(const std::string& root, const RunSetup& setup);
+/// `readAhead` chooses where the folders are read.
+RunOutcome RunTree(const std::string& root, const RunSetup& setup,
+                   ReadAhead readAhead = ReadAhead::Auto);
 
 }  // namespace lister

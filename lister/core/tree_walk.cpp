@@ -1,5 +1,10 @@
 #include "lister/core/tree_walk.h"
 
+#include <memory>
+#include <system_error>
+
+#include "lister/core/direct_reader.h"
+#include "lister/core/read_ahead_reader.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
 #include "platform/paths.h"
@@ -19,12 +24,30 @@ void AppendDisplayName(std::string& out, std::string_view name) {
 }  // namespace
 
 void TreeWalk::WalkDir(const std::string& path) {
-  Enter(platform::Folder::Open(path));
+  std::unique_ptr<FolderReader> reader;
+  if (hooks_.readAhead) {
+    try {
+      reader = std::make_unique<ReadAheadReader>(
+          path, hooks_.options.ShowSize() && !hooks_.options.HideFiles());
+    } catch (const std::system_error&) {
+      // No thread to be had: the folders are read in step, as they always may be.
+    }
+  }
+  if (!reader) reader = std::make_unique<DirectReader>();
+  // Leaving, also by an exception, stops a reading thread and waits for it.
+  Walk(*reader, path);
+}
+
+void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
+  reader.EnterRoot(path);
+  Enter(reader, path);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
       Document(kFolderCloseLine);
+      reader.Return(std::move(top.subfolders));
       frames_.pop_back();
+      reader.Leave();
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
       if (!frames_.empty() && !Stopping()) hooks_.yield();
@@ -34,52 +57,49 @@ void TreeWalk::WalkDir(const std::string& path) {
     line_.assign(Prefix(top, PrefixMode::Bare));
     AppendDisplayName(line_, entry.name);
     hooks_.text.Line(line_);
-    std::string childPath = platform::Join(top.folder.path(), entry.name);
+    std::string childPath = platform::Join(top.path, entry.name);
     if (entry.kind == platform::EntryKind::FolderLink) {
       WalkLink(childPath);
       if (!Stopping()) hooks_.yield();
       continue;
     }
-    Enter(top.folder.OpenChild(entry.name, std::move(childPath)));
+    reader.EnterChild(entry.name, childPath);
+    Enter(reader, std::move(childPath));
   }
 }
 
-void TreeWalk::Enter(platform::Folder folder) {
+void TreeWalk::Enter(FolderReader& reader, std::string path) {
   if (hooks_.document) {
-    FolderOpenLine(node_, folder.path());
+    FolderOpenLine(node_, path);
     Document(node_);
   }
-  std::vector<platform::Entry> entries = folder.List();
-  std::vector<platform::Entry> files;
-  Frame frame{std::move(folder), {}, 0, {}, {}, {}};
-  for (auto& e : entries) {
-    if (!e.IsFolder()) {
-      files.push_back(std::move(e));
-    } else if (!e.hidden && !e.system) {
-      frame.subfolders.push_back(std::move(e));
-    }
+  FolderListing listing = reader.List();
+  frames_.push_back({std::move(path), std::move(listing.subfolders), 0, {}, {}, {}});
+  if (hooks_.options.HideFiles()) {
+    reader.WantSizes(false);
+  } else {
+    ListFiles(frames_.back(), listing, reader);
   }
-  entries = {};
-  frames_.push_back(std::move(frame));
-  if (!hooks_.options.HideFiles()) ListFiles(frames_.back(), files);
+  reader.Return(std::move(listing.files));
 }
 
-void TreeWalk::ListFiles(Frame& frame, const std::vector<platform::Entry>& files) {
+void TreeWalk::ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader) {
   const std::string mask = hooks_.options.FileMask();
-  for (const auto& file : files) {
+  for (std::size_t i = 0; i < listing.files.size(); ++i) {
+    const platform::Entry& file = listing.files[i];
     if (!platform::MatchesMask(mask, file.name)) continue;
     line_.assign(Prefix(
         frame, hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch));
     std::string sizeText;
-    if (hooks_.options.ShowSize()) {
-      sizeText = "(" + FormatSize(frame.folder.Info(file.name).size) + ")";
-    }
+    const bool showSize = hooks_.options.ShowSize();
+    reader.WantSizes(showSize);
+    if (showSize) sizeText = "(" + FormatSize(FileSize(listing, i)) + ")";
     hooks_.yield();
     AppendDisplayName(line_, file.name);
     line_.append(sizeText);
     hooks_.text.Line(line_);
     if (hooks_.document) {
-      if (frame.urlStem.empty()) frame.urlStem = FileUrlStem(frame.folder.path());
+      if (frame.urlStem.empty()) frame.urlStem = FileUrlStem(frame.path);
       FileNodeLineUnder(node_, frame.urlStem, file.name, sizeText);
       Document(node_);
     }
@@ -104,7 +124,7 @@ const std::string& TreeWalk::Prefix(Frame& frame, PrefixMode mode) {
     glyphs.horizontal = hooks_.options.HorizontalGlyph();
   }
   if (!cache.valid || !(cache.glyphs == glyphs)) {
-    cache.text = MakePrefix(frame.folder.path(), mode, glyphs);
+    cache.text = MakePrefix(frame.path, mode, glyphs);
     cache.glyphs = std::move(glyphs);
     cache.valid = true;
   }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "lister/core/folder_reader.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
-#include "platform/folder.h"
 
 namespace lister {
 
@@ -19,6 +19,9 @@ struct WalkHooks {
   LineSink* document;
   std::function<void()> yield;
   const int& stopRequested;
+  /// Read the folders ahead on a second thread (see ReadAheadReader); the lines and nodes
+  /// delivered are the same either way.
+  bool readAhead;
 };
 
 class TreeWalk {
@@ -30,7 +33,8 @@ class TreeWalk {
   /// not hidden: its line, then its walk. A link to a folder gets a line and an empty node
   /// and is never entered. A folder that cannot be read yields nothing, silently. Every node
   /// opened is closed, also when stopped. Throws platform::SystemError when a folder cannot
-  /// be entered; the lines already delivered stay delivered.
+  /// be entered; the lines already delivered stay delivered. A thread reading ahead has ended
+  /// when this returns or throws.
   void WalkDir(const std::string& path);
 
  private:
@@ -41,7 +45,7 @@ class TreeWalk {
     bool valid = false;
   };
   struct Frame {
-    platform::Folder folder;
+    std::string path;
     std::vector<platform::Entry> subfolders;
     std::size_t next = 0;
     PrefixCache bare;
@@ -49,8 +53,9 @@ class TreeWalk {
     std::string urlStem;  // FileUrlStem of the folder, made at its first file node
   };
 
-  void Enter(platform::Folder folder);
-  void ListFiles(Frame& frame, const std::vector<platform::Entry>& files);
+  void Walk(FolderReader& reader, const std::string& path);
+  void Enter(FolderReader& reader, std::string path);
+  void ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader);
   void WalkLink(const std::string& path);
   const std::string& Prefix(Frame& frame, PrefixMode mode);
   void Document(std::string_view line);

@@ -18,17 +18,20 @@ std::string Rep(const std::string& piece, std::size_t n) {
 
 RunResult RunOn(const std::string& root, const lister::RunOptions& options,
                 const std::string& documentPath,
-                const std::function<void(const std::string&, int&)>& onYield) {
+                const std::function<void(const std::string&, int&)>& onYield,
+                lister::ReadAhead readAhead) {
   CollectLines text;
   int stop = 0;
   std::optional<std::string> path;
   if (!documentPath.empty()) path = documentPath;
   RunResult result;
-  result.outcome = lister::RunTree(root, {options, text,
-                                          [&] {
-                                            if (onYield) onYield(text.bytes, stop);
-                                          },
-                                          stop, path});
+  result.outcome = lister::RunTree(root,
+                                   {options, text,
+                                    [&] {
+                                      if (onYield) onYield(text.bytes, stop);
+                                    },
+                                    stop, path},
+                                   readAhead);
   result.text = text.bytes;
   if (path) result.document = ReadFile(*path);
   return result;

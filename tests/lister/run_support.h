@@ -38,6 +38,7 @@ struct RunResult {
 /// empty). `onYield`, when given, runs at every yield point with the text so far.
 RunResult RunOn(const std::string& root, const lister::RunOptions& options,
                 const std::string& documentPath,
-                const std::function<void(const std::string& textSoFar, int& stop)>& onYield = {});
+                const std::function<void(const std::string& textSoFar, int& stop)>& onYield = {},
+                lister::ReadAhead readAhead = lister::ReadAhead::Auto);
 
 }  // namespace testing_support

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/fault.h"
@@ -177,6 +179,31 @@ TEST(Folder, FaultSeamFailsOpenAndList) {
   EXPECT_TRUE(root.List(&err).empty());
   EXPECT_EQ(err, EIO);
   EXPECT_THROW(root.OpenChild("a", t.path("a")), platform::SystemError);
+}
+
+TEST(Folder, FaultSeamMayBeAskedFromAnotherThreadWhileHooksChange) {
+  TempTree t;
+  EXPECT_FALSE(platform::FaultHookInstalled());
+  std::atomic<bool> done{false};
+  std::atomic<int> failed{0};
+  std::thread asker([&] {
+    while (!done.load()) {
+      if (platform::InjectedFault(platform::Op::OpenFolder, t.root()) == EIO) ++failed;
+    }
+  });
+  {
+    platform::ScopedFault fault([](platform::Op, std::string_view) { return EIO; });
+    while (failed.load() == 0) std::this_thread::yield();  // the other thread sees the hook
+  }
+  for (int i = 0; i < 200; ++i) {  // and keeps asking while hooks come and go
+    platform::ScopedFault fault([](platform::Op, std::string_view) { return EIO; });
+    EXPECT_TRUE(platform::FaultHookInstalled());
+    EXPECT_THROW(Folder::Open(t.root()), platform::SystemError);
+  }
+  done = true;
+  asker.join();
+  EXPECT_FALSE(platform::FaultHookInstalled());
+  EXPECT_NO_THROW(Folder::Open(t.root()));
 }
 
 }  // namespace

@@ -20,10 +20,17 @@ enum class Op {
 /// EIO 1117, EEXIST 80, EISDIR 5, EINVAL 87); any other value is taken as a Windows code.
 using FaultHook = std::function<int(Op op, std::string_view path)>;
 
-/// Installs `hook` (an empty function removes it). Not thread-safe; tests only.
+/// Installs `hook` (an empty function removes it); tests only. Installing is safe while other
+/// threads ask the seam; a call already under way finishes with the hook it started with. The
+/// hook itself runs on whichever thread makes the call, so a hook that is called from more than
+/// one thread must guard its own state.
 void SetFaultHook(FaultHook hook);
 
-/// Asks the installed hook; 0 when none is installed.
+/// True while a hook is installed. Callers that would otherwise make their calls ahead of time
+/// on another thread ask this, so a hook sees every call at the moment it has always seen it.
+bool FaultHookInstalled();
+
+/// Asks the installed hook; 0 when none is installed. Safe to call from any thread.
 int InjectedFault(Op op, std::string_view path);
 
 /// Installs a hook for the lifetime of the object.

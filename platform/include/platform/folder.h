@@ -39,7 +39,8 @@ class Folder {
   /// Opens child folder `name`; `childPath` is its full path, Join(path(), name), kept for
   /// messages and returned by path() (the Windows backend also lists the child through it).
   /// Throws SystemError when it cannot be entered; a link to a folder is never entered
-  /// (ENOTDIR on POSIX, code 3 on Windows).
+  /// (ENOTDIR on POSIX, code 3 on Windows). May be called from another thread while this one
+  /// is asked for Info.
   Folder OpenChild(std::string_view name, std::string childPath) const;
 
   /// Every entry but "." and ".." in listing order: sorted by ListingLess on POSIX, the order
@@ -48,6 +49,7 @@ class Folder {
   std::vector<Entry> List(int* err = nullptr) const;
 
   /// Size and read-only mark of entry `name`, following links. A broken link gives size 0.
+  /// May be called from another thread while this one lists or opens children.
   FileInfo Info(std::string_view name) const;
 
   const std::string& path() const { return path_; }
@@ -61,6 +63,7 @@ class Folder {
   std::intptr_t native_ = -1;  // the backend's handle: a directory descriptor on POSIX, a
                                // directory HANDLE on Windows
   std::string path_;
+  mutable bool listed_ = false;  // a fresh handle reads from the first entry without a rewind
 };
 
 /// Listing order (the order NTFS lists names in): case-insensitive, code point by code point

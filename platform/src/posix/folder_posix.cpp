@@ -104,17 +104,15 @@ std::vector<Entry> Folder::List(int* err) const {
     return entries;
   }
   const int fd = static_cast<int>(native_);
-  int error = 0;
-  if (lseek(fd, 0, SEEK_SET) == 0) {  // every listing starts at the first entry
-    error = ReadEntries(fd, entries);
-  } else if (errno == EBADF) {
+  // Every listing starts at the first entry; a handle not yet read is there already.
+  int error = !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries) : errno;
+  listed_ = true;
+  if (error == EBADF) {
     // A folder that could be entered but not read holds a bare path handle: try reading it
     // afresh, which fails with the real reason unless its rights have changed since.
     const int readable = OpenAt(fd, ".", O_RDONLY);
     error = readable < 0 ? errno : ReadEntries(readable, entries);
     if (readable >= 0) close(readable);
-  } else {
-    error = errno;
   }
   if (err) *err = error;
   SortForListing(entries);
@@ -128,7 +126,8 @@ FileInfo Folder::Info(std::string_view name) const {
   return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & 0222) == 0};
 }
 
-Folder::Folder(Folder&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
+Folder::Folder(Folder&& other) noexcept
+    : native_(other.native_), path_(std::move(other.path_)), listed_(other.listed_) {
   other.native_ = -1;
 }
 
@@ -137,6 +136,7 @@ Folder& Folder::operator=(Folder&& other) noexcept {
     if (native_ >= 0) close(static_cast<int>(native_));
     native_ = other.native_;
     path_ = std::move(other.path_);
+    listed_ = other.listed_;
     other.native_ = -1;
   }
   return *this;

@@ -1,0 +1,144 @@
+#include "lister/core/read_ahead_reader.h"
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/paths.h"
+
+namespace lister {
+namespace {
+
+// How far ahead the thread may read: a few dozen folders or this many entries, whichever comes
+// first (a single larger folder is still read whole). It resumes once half of it is taken.
+constexpr std::size_t kMaxFolders = 64;
+constexpr std::size_t kMaxEntries = 32768;
+// The walk wakes for a batch of listings rather than for each one, but never waits long for a
+// batch while one listing is there.
+constexpr std::size_t kBatch = 16;
+constexpr auto kBatchWait = std::chrono::milliseconds(2);
+
+std::size_t EntryCount(const FolderListing& listing) {
+  return listing.files.size() + listing.subfolders.size() + 1;
+}
+
+// A folder the thread has entered and whose subfolders it has not all walked yet.
+struct Level {
+  std::shared_ptr<const platform::Folder> folder;
+  std::vector<std::string> children;  // the subfolders the walk enters, in its order
+  std::size_t next = 0;
+};
+
+}  // namespace
+
+ReadAheadReader::ReadAheadReader(std::string root, bool sizesWanted) : sizesWanted_(sizesWanted) {
+  thread_ = std::thread([this, root = std::move(root)] { Walk(root); });
+}
+
+ReadAheadReader::~ReadAheadReader() {
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    cancelled_.store(true, std::memory_order_relaxed);
+  }
+  spaceFree_.notify_all();
+  thread_.join();
+}
+
+void ReadAheadReader::Take(const std::string& path) {
+  std::unique_lock<std::mutex> lock(lock_);
+  if (queue_.empty() && !finished_) {
+    walkWaiting_ = true;
+    if (!ready_.wait_for(lock, kBatchWait, [this] { return BatchReady(); })) {
+      walkUrgent_ = true;
+      ready_.wait(lock, [this] { return !queue_.empty() || finished_; });
+    }
+    walkWaiting_ = walkUrgent_ = false;
+  }
+  if (queue_.empty()) throw std::logic_error("read-ahead ended before the walk: " + path);
+  if (spent_.empty()) spent_.swap(returned_);
+  current_ = std::move(queue_.front());
+  queue_.pop_front();
+  queued_.store(queue_.size(), std::memory_order_relaxed);
+  queuedEntries_ -= EntryCount(current_.listing);
+  const bool wakeReader =
+      readerWaiting_ && queue_.size() <= kMaxFolders / 2 && queuedEntries_ <= kMaxEntries / 2;
+  lock.unlock();
+  if (wakeReader) spaceFree_.notify_one();
+  if (current_.failure) std::rethrow_exception(current_.failure);
+  // Both walk the same folders in the same order; a difference would be a fault of this class.
+  if (current_.path != path) throw std::logic_error("read-ahead out of step at " + path);
+}
+
+bool ReadAheadReader::BatchReady() const {
+  return finished_ || (!queue_.empty() && (queue_.size() >= kBatch || Full()));
+}
+
+bool ReadAheadReader::Full() const {
+  return queue_.size() >= kMaxFolders || queuedEntries_ >= kMaxEntries;
+}
+
+void ReadAheadReader::Walk(const std::string& root) {
+  std::vector<Level> levels;
+  std::string path = root;
+  try {
+    auto folder = std::make_shared<const platform::Folder>(platform::Folder::Open(root));
+    for (;;) {
+      // Sizes are read here only while the walk has a batch in hand; when it is waiting, it
+      // reads them itself as it draws the lines, so the two threads share that work.
+      const bool withSizes = sizesWanted_.load(std::memory_order_relaxed) &&
+                             queued_.load(std::memory_order_relaxed) >= kBatch;
+      FolderListing listing = ReadListing(folder, withSizes, &cancelled_);
+      Level level{std::move(folder), {}, 0};
+      for (const auto& e : listing.subfolders) {
+        if (e.kind == platform::EntryKind::Folder) level.children.push_back(e.name);
+      }
+      if (!Deliver({std::move(path), std::move(listing), nullptr})) return;
+      if (!level.children.empty()) levels.push_back(std::move(level));
+      while (!levels.empty() && levels.back().next == levels.back().children.size()) {
+        levels.pop_back();
+      }
+      if (levels.empty()) break;
+      Level& top = levels.back();
+      const std::string& name = top.children[top.next++];
+      path = platform::Join(top.folder->path(), name);
+      folder = std::make_shared<const platform::Folder>(top.folder->OpenChild(name, path));
+    }
+  } catch (...) {
+    // The walk stops where entering failed, so nothing after it is read.
+    Deliver({std::move(path), {}, std::current_exception()});
+  }
+  Finish();
+}
+
+bool ReadAheadReader::Deliver(Read read) {
+  std::unique_lock<std::mutex> lock(lock_);
+  if (Full()) {
+    readerWaiting_ = true;
+    spaceFree_.wait(lock, [this] {
+      return cancelled_.load(std::memory_order_relaxed) ||
+             (queue_.size() <= kMaxFolders / 2 && queuedEntries_ <= kMaxEntries / 2);
+    });
+    readerWaiting_ = false;
+  }
+  if (cancelled_.load(std::memory_order_relaxed)) return false;
+  queuedEntries_ += EntryCount(read.listing);
+  queue_.push_back(std::move(read));
+  queued_.store(queue_.size(), std::memory_order_relaxed);
+  const bool wakeWalk = walkWaiting_ && (walkUrgent_ || BatchReady());
+  freeing_.swap(spent_);
+  lock.unlock();
+  if (wakeWalk) ready_.notify_one();
+  freeing_.clear();
+  return true;
+}
+
+void ReadAheadReader::Finish() {
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    finished_ = true;
+  }
+  ready_.notify_one();
+}
+
+}  // namespace lister
