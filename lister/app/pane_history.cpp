@@ -27,22 +27,24 @@ bool PaneHistory::Merges(Position from, Position to, std::string_view text) cons
 }
 
 std::optional<PaneHistory::Position> PaneHistory::Undo(PaneLines& lines) {
-  if (done_.empty()) return std::nullopt;
-  Change change = std::move(done_.back());
-  done_.pop_back();
-  const Position end =
-      lines.Replace(change.from, EndOf(change.from, change.inserted), change.removed);
-  undone_.push_back(std::move(change));
-  return end;
+  return Replay(lines, done_, undone_, &Change::inserted, &Change::removed);
 }
 
 std::optional<PaneHistory::Position> PaneHistory::Redo(PaneLines& lines) {
-  if (undone_.empty()) return std::nullopt;
-  Change change = std::move(undone_.back());
-  undone_.pop_back();
+  return Replay(lines, undone_, done_, &Change::removed, &Change::inserted);
+}
+
+std::optional<PaneHistory::Position> PaneHistory::Replay(PaneLines& lines,
+                                                         std::vector<Change>& source,
+                                                         std::vector<Change>& target,
+                                                         std::string Change::*present,
+                                                         std::string Change::*wanted) {
+  if (source.empty()) return std::nullopt;
+  Change change = std::move(source.back());
+  source.pop_back();
   const Position end =
-      lines.Replace(change.from, EndOf(change.from, change.removed), change.inserted);
-  done_.push_back(std::move(change));
+      lines.Replace(change.from, EndOf(change.from, change.*present), change.*wanted);
+  target.push_back(std::move(change));
   return end;
 }
 

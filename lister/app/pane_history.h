@@ -35,6 +35,11 @@ class PaneHistory {
   /// The position after `text` written from `from`.
   static Position EndOf(Position from, std::string_view text);
   bool Merges(Position from, Position to, std::string_view text) const;
+  /// Moves the last change of `source` to `target`, putting its `wanted` text back in place of
+  /// its `present` one.
+  static std::optional<Position> Replay(PaneLines& lines, std::vector<Change>& source,
+                                        std::vector<Change>& target, std::string Change::*present,
+                                        std::string Change::*wanted);
 
   std::vector<Change> done_;
   std::vector<Change> undone_;
