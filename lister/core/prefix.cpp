@@ -10,10 +10,18 @@ void Repeat(std::string& out, const std::string& piece, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) out += piece;
 }
 
+// Glyphs are the user's text (the command line takes any bytes); like a name, a glyph must not
+// break an entry's line.
+Glyphs Shown(const Glyphs& glyphs) {
+  return {platform::DisplayText(glyphs.vertical), platform::DisplayText(glyphs.space),
+          platform::DisplayText(glyphs.branch), platform::DisplayText(glyphs.horizontal)};
+}
+
 }  // namespace
 
-std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& glyphs) {
+std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& given) {
   if (path.empty()) return {};
+  const Glyphs glyphs = Shown(given);
   const std::size_t last = platform::FindLastChar(path, platform::kSeparator);
   const std::string_view head = last == std::string_view::npos ? "" : path.substr(0, last + 1);
   const std::string_view tail = last == std::string_view::npos ? path : path.substr(last + 1);

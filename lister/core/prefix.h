@@ -26,6 +26,7 @@ struct Glyphs {
 /// vertical glyph, every other column the space glyph, and the column after the path the
 /// vertical glyph in bare mode, the space glyph in branch mode. In branch mode the branch glyph
 /// follows, then one horizontal glyph per column of the last name plus one. "" for "".
+/// Each glyph is drawn in its display form (platform::DisplayText), so none breaks the line.
 /// Example with the default glyphs: "/R" gives "| |" (bare) and "|  ├──" (branch).
 std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& glyphs);
 

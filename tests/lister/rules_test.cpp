@@ -23,7 +23,8 @@ const Glyphs kDefault;
 const Glyphs kSpaces{" ", " ", "\u251C", "\u2500"};  // VertLine is the space glyph
 const Glyphs kWide{"<>", "..", "+", "=-"};           // longer texts are used whole
 const Glyphs kEmpty{"", "", "", ""};
-const Glyphs kCjk{"丨", "　", "├", "一"};  // wide glyphs, each one piece
+const Glyphs kCjk{"丨", "　", "├", "一"};           // wide glyphs, each one piece
+const Glyphs kControl{"a\nb", "\t", "\r", "\xFF"};  // shown as names are: one line
 const Glyphs kLong{"竖线竖线竖线竖线", "空格空格", "分支分支", "横横横"};  // long texts, whole
 
 class MakePrefixTest : public testing::TestWithParam<PrefixCase> {};
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrefixCase{"/\xFF", kDefault, "| |", "|  ├──"}, PrefixCase{"/R", kSpaces, "   ", "   ├──"},
         PrefixCase{"/R", kWide, "<>..<>", "<>....+=-=-"}, PrefixCase{"/R", kEmpty, "", ""},
         PrefixCase{"/R", kCjk, "丨　丨", "丨　　├一一"},
+        PrefixCase{"/R", kControl, "a?b?a?b", "a?b???\uFFFD\uFFFD"},
         PrefixCase{"/中", kLong, "竖线竖线竖线竖线空格空格空格空格竖线竖线竖线竖线",
                    "竖线竖线竖线竖线空格空格空格空格空格空格分支分支横横横横横横横横横"}));
 
