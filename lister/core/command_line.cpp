@@ -11,6 +11,7 @@
 #include "lister/core/tree_run.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace lister {
 namespace {
@@ -171,6 +172,8 @@ int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
     errors += textFailure + "\n";
     status = 1;
   }
+  // The window's message box has only the text; on standard error the folder is named too.
+  if (!outcome.path.empty()) errors += platform::DisplayText(outcome.path) + ": ";
   if (!outcome.message.empty()) errors += outcome.message + "\n";
   return status;
 }

@@ -29,13 +29,13 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {
     // Destroying the document removes its twin, so the earlier file stays whole.
-    return {RunOutcome::Status::Abandoned, platform::RunErrorText(e.error())};
+    return {RunOutcome::Status::Abandoned, platform::RunErrorText(e.error()), e.path()};
   }
   if (!document) return {};
   document->Line(kDocumentCloseLine);
   std::string failure = document->Commit();
   if (failure.empty()) return {};
-  return {RunOutcome::Status::DocumentFailed, std::move(failure)};
+  return {RunOutcome::Status::DocumentFailed, std::move(failure), {}};
 }
 
 }  // namespace lister

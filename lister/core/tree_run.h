@@ -28,6 +28,7 @@ struct RunOutcome {
   };
   Status status = Status::Done;
   std::string message;  // the message-box text, for the failures
+  std::string path;     // Abandoned: the folder that could not be entered
 };
 
 /// Whether a run reads its folders ahead on a second thread (the lines, the document and the

@@ -76,7 +76,7 @@ TEST(CommandLineProcess, PrintsWritesAndExitsWithItsStatus) {
 
   run = Spawn(t, {"--print", t.path("missing")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "File not found\n");
+  EXPECT_EQ(run.err, t.path("missing") + ": File not found\n");
 
   run = Spawn(t, {"--print"});
   EXPECT_EQ(run.status, 2);

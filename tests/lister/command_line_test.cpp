@@ -102,7 +102,7 @@ TEST_F(CommandLineTest, RelativeRootIsTakenFromTheCurrentFolder) {
 TEST_F(CommandLineTest, FailuresExitWithOneAndTheMessage) {
   auto run = Invoke(t, {"--print", t.path("missing")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "File not found\n");
+  EXPECT_EQ(run.err, t.path("missing") + ": File not found\n");
   EXPECT_EQ(run.out, t.path("missing") + "\r\n");
 
   run = Invoke(t, {"--print", root, "--xml", t.path("nowhere/tree.xml")});

@@ -50,6 +50,7 @@ TEST_F(RunFailureTest, FolderThatCannotBeEnteredAbandonsTheRun) {
   const auto result = RunOn(t.root(), FixedRunOptions(), doc);
   EXPECT_EQ(result.outcome.status, RunOutcome::Status::Abandoned);
   EXPECT_EQ(result.outcome.message, "File access denied");
+  EXPECT_EQ(result.outcome.path, t.path("sub/inner"));
   // The lines drawn so far stay; nothing after the folder that failed.
   const std::string text = result.text;
   EXPECT_NE(text.find("b.txt\r\n"), std::string::npos);

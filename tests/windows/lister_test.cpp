@@ -127,7 +127,7 @@ TEST_F(ConsoleRun, AbandonedRunReportsTheWindowsCodeText) {
                                                {"--print", missing});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, missing + "\r\n");
-  EXPECT_EQ(run.err, "File not found\n");
+  EXPECT_EQ(run.err, missing + ": File not found\n");
 }
 
 TEST_F(ConsoleRun, HtmlPageIsReportedAsNotBuiltIn) {
