@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kMargin = 4;  // space around the text, as a plain-text edit's document margin
 
-std::string Utf8(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 // Pasted text from other systems may end its lines with CR LF or CR.
 QString UnixLineEnds(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -47,7 +42,7 @@ QString LinePane::Text() const { return QString::fromStdString(lines_.Text({}, l
 
 void LinePane::SetText(const QString& text) {
   anchor_ = {};
-  Edit({}, lines_.End(), Utf8(UnixLineEnds(text)));
+  Edit({}, lines_.End(), UnixLineEnds(text).toStdString());
 }
 
 void LinePane::Clear() {
@@ -142,7 +137,7 @@ void LinePane::Redo() {
 
 void LinePane::Insert(const QString& text) {
   if (text.isEmpty() && !HasSelection()) return;
-  Edit(anchor_, caret_, Utf8(text));
+  Edit(anchor_, caret_, text.toStdString());
 }
 
 void LinePane::Edit(Position from, Position to, const std::string& text) {

@@ -1,21 +1,6 @@
 #include "lister/app/pane_widths.h"
 
-namespace {
-
-// The code point starting at `line[i]` and its length in bytes. The pane's lines are UTF-8
-// (the run gives invalid bytes as U+FFFD); a stray byte counts as one U+FFFD.
-std::pair<char32_t, std::size_t> Decode(std::string_view line, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(line[i]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (lead >= 0x80 && (length == 1 || i + length > line.size())) return {U'\uFFFD', 1};
-  char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-  }
-  return {c, length};
-}
-
-}  // namespace
+#include "platform/text.h"
 
 PaneWidths::PaneWidths(const QFont& font)
     : metrics_(font), tabStop_(8 * metrics_.horizontalAdvance(QLatin1Char(' '))) {
@@ -34,9 +19,11 @@ qreal PaneWidths::Width(std::string_view line) {
       ++i;
       continue;
     }
-    const auto [c, length] = Decode(line, i);
-    width += Advance(c);
-    i += length;
+    // A byte that begins no character is drawn as one U+FFFD (the run gives none, but an edit
+    // may cut a character).
+    const platform::DecodedChar ch = platform::DecodeChar(line, i);
+    width += Advance(ch.length == 0 ? U'\uFFFD' : static_cast<char32_t>(ch.codePoint));
+    i += ch.length == 0 ? 1 : ch.length;
   }
   return width;
 }

@@ -13,7 +13,8 @@ class PaneWidths {
  public:
   explicit PaneWidths(const QFont& font = QFont());
 
-  /// Width of `line` (UTF-8) drawn in the font; a tab counts as a whole tab stop.
+  /// Width of `line` (narrow text, as the run gives it) drawn in the font; a tab counts as a whole
+  /// tab stop.
   qreal Width(std::string_view line);
   /// Distance between tab stops: eight spaces.
   qreal TabStop() const { return tabStop_; }
