@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "lister/app/desktop_link_page.h"
+#include "lister/core/document_file.h"
 #include "lister/core/html_export.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 
 namespace {
-constexpr const char* kDocumentName = "tree.xml";
 // Loaded from a file rather than handed over in memory: the engine refuses in-memory pages
 // over 2 MB, and a large tree renders to far more.
 constexpr const char* kPageName = ".tree-preview.html";
@@ -29,7 +29,7 @@ WebPreview::~WebPreview() { std::remove(PagePath().c_str()); }
 std::string WebPreview::PagePath() const { return platform::Join(dataFolder_, kPageName); }
 
 void WebPreview::ShowPreview() {
-  const std::string document = platform::Join(dataFolder_, kDocumentName);
+  const std::string document = platform::Join(dataFolder_, lister::kDocumentName);
   if (!platform::Exists(document) || !view_) return;
   try {
     lister::ExportHtml(document, PagePath());

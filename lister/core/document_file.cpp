@@ -40,9 +40,9 @@ std::string DocumentFile::Commit() {
 
 std::string TreeDocumentPath() {
   try {
-    return platform::Join(platform::DataFolder(kProgramName), "tree.xml");
+    return platform::Join(platform::DataFolder(kProgramName), kDocumentName);
   } catch (const platform::SystemError& e) {
-    return platform::Join(e.path(), "tree.xml");
+    return platform::Join(e.path(), kDocumentName);
   }
 }
 

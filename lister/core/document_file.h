@@ -10,6 +10,9 @@
 
 namespace lister {
 
+/// File name of the tree document in the data folder.
+inline constexpr const char* kDocumentName = "tree.xml";
+
 class DocumentFile : public LineSink {
  public:
   /// Starts the twin of `path`. A failure is kept for Commit(): the run goes on without it.
