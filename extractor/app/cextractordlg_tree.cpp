@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "extractor/app/cextractordlg.h"
-#include "extractor/core/path_rules.h"
+#include "extractor/core/drive_text.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "platform/volumes.h"

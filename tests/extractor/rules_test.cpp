@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "extractor/core/drive_text.h"
 #include "extractor/core/folder_chain.h"
 #include "extractor/core/name_rules.h"
-#include "extractor/core/path_rules.h"
 
 namespace {
 
@@ -45,28 +45,7 @@ TEST(NameOf, IsThePartAfterTheLastSeparator) {
   EXPECT_EQ(extractor::NameOf("plain", '/'), "plain");
 }
 
-struct PathCase {
-  std::vector<std::string> texts;  // drive item first
-  const char* tree;                // the tree's rule
-  const char* extract;             // the Extract command's rule
-};
-
-TEST(PathRules, RebuildWindowsPathsFromItemTexts) {
-  const PathCase cases[] = {
-      {{"System(C:)", "Windows", "system"}, "C:\\Windows\\system\\", "C:\\Windows\\system\\"},
-      {{"System(C:)", "Windows"}, "C:\\Windows\\", "C:\\Windows\\"},
-      {{"System(C:)"}, "C:\\", "C:\\"},
-      {{"(D:)", "data"}, "D:\\data\\", "D:\\data\\"},
-      {{"Old (2001)(E:)", "a(b)"}, "E:\\a(b)\\", "E:\\a(b)\\"},
-      {{"系统(C:)", "文档"}, "C:\\文档\\", "C:\\文档\\"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(extractor::TreeFolderPath(c.texts), c.tree) << c.texts.front();
-    EXPECT_EQ(extractor::ExtractFolderPath(c.texts), c.extract) << c.texts.front();
-  }
-}
-
-TEST(PathRules, DriveTextIsLabelThenDriveInParentheses) {
+TEST(DriveText, IsLabelThenDriveInParentheses) {
   EXPECT_EQ(extractor::DriveText("System", "C:"), "System(C:)");
   EXPECT_EQ(extractor::DriveText("", "/"), "(/)");
   EXPECT_EQ(extractor::DriveText("U盘", "/media/u(1)"), "U盘(/media/u(1))");

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "extractor/app/cextractordlg.h"
-#include "extractor/core/path_rules.h"
+#include "extractor/core/drive_text.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
 #include "tests/extractor/gui_support.h"

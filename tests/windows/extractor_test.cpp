@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "extractor/core/drive_text.h"
 #include "extractor/core/name_rules.h"
-#include "extractor/core/path_rules.h"
 #include "tests/support/temp_tree.h"
 #include "tests/windows/attributes.h"
 #include "tests/windows/code_page.h"
@@ -39,13 +39,9 @@ TEST(NameRules, SearchesSkipTrailBytes) {
   }
 }
 
-TEST(PathRules, DriveItemsInCodePage936) {
+TEST(DriveText, KeepsALabelInCodePage936) {
   const string label = "\xCF\xB5\xCD\xB3\xC5\xCC";  // 系统盘
-  const std::vector<string> texts = {extractor::DriveText(label, "C:"), kCheng, kMou};
-  EXPECT_EQ(texts[0], label + "(C:)");
-  const string path = string("C:\\") + kCheng + "\\" + kMou + "\\";
-  EXPECT_EQ(extractor::TreeFolderPath(texts), path);
-  EXPECT_EQ(extractor::ExtractFolderPath(texts), path);
+  EXPECT_EQ(extractor::DriveText(label, "C:"), label + "(C:)");
 }
 
 // The list file: the lines, then three line ends, two tabs, the label in code page 936, the

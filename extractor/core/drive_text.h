@@ -1,0 +1,13 @@
+#pragma once
+// The text of a volume's item in the drive tree.
+#include <string>
+#include <string_view>
+
+namespace extractor {
+
+/// `label` + "(" + `drive` + ")": "System(C:)", or "(/)" for an empty label. The drive part is
+/// the volume's mount point as the system gives it, so it may hold "(", ":" or any other byte;
+/// the tree keeps the raw mount point beside the text (FolderChain) and never parses it back.
+std::string DriveText(std::string_view label, std::string_view drive);
+
+}  // namespace extractor
