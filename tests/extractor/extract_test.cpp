@@ -26,12 +26,6 @@ using testing_support::TempTree;
 
 namespace {
 
-std::string List(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line + "\r\n";
-  return out + "\r\n\r\n\r\n\t\t提取的文件名总数为：" + std::to_string(lines.size()) + "\r\n";
-}
-
 // Types `path` into the save dialog's name field and presses Enter, as a user would.
 void Choose(QFileDialog* dialog, const std::string& path) {
   auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -137,7 +131,8 @@ class ExtractTest : public QObject {
     QCOMPARE(status, QString::fromStdString(t.path("sub/a.doc")));  // the last path met
     QCOMPARE(dlg.m_status->text(), QString());
     QCOMPARE(dlg.m_nCount, 0);
-    QCOMPARE(ReadFile(t.path("out.txt")), List({t.path("b"), t.path("out"), t.path("sub/a")}));
+    QCOMPARE(ReadFile(t.path("out.txt")),
+             hostile::ListBytes({t.path("b"), t.path("out"), t.path("sub/a")}));
   }
 
   void existingFileIsReplacedAfterTheQuestion() {
@@ -157,7 +152,7 @@ class ExtractTest : public QObject {
     QTRY_VERIFY(driver.Done());
     QVERIFY(driver.failures().isEmpty());
     QVERIFY(asked);
-    QCOMPARE(ReadFile(t.path("old.txt")), List({"a"}));
+    QCOMPARE(ReadFile(t.path("old.txt")), hostile::ListBytes({"a"}));
   }
 
   void boxesAreReadWhenTheExtractionStarts() {
@@ -194,7 +189,7 @@ class ExtractTest : public QObject {
     QVERIFY(driver.failures().isEmpty());
     QVERIFY(stillOpen);
     QVERIFY(!enabledDuringWalk);
-    QCOMPARE(ReadFile(out.path("l.txt")), List({"a.txt", "b.txt", "c.txt"}));
+    QCOMPARE(ReadFile(out.path("l.txt")), hostile::ListBytes({"a.txt", "b.txt", "c.txt"}));
   }
 
   void enterRunsExtractFromEveryControlAndCancelWritesNothing() {

@@ -6,6 +6,7 @@
 
 #include "extractor/core/extraction.h"
 #include "platform/fault.h"
+#include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -13,15 +14,9 @@ namespace {
 using extractor::Extraction;
 using extractor::ExtractOptions;
 using extractor::FolderChain;
+using hostile::ListBytes;
 using testing_support::ReadFile;
 using testing_support::TempTree;
-
-// The bytes of a name list holding `lines`.
-std::string List(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line + "\r\n";
-  return out + "\r\n\r\n\r\n\t\t提取的文件名总数为：" + std::to_string(lines.size()) + "\r\n";
-}
 
 // Listing order of the fixture: .hid/ .hidden.txt a.tar.gz B.txt empty/ flink README sub/ zlink
 void MakeFixture(TempTree& t) {
@@ -38,7 +33,8 @@ void MakeFixture(TempTree& t) {
 }
 
 struct OptionCase {
-  const char* what;
+  const char* name;                // the test's name
+  const char* what;                // what the case shows
   ExtractOptions options;          // fullPath, subfolders, extension, hidden
   std::vector<std::string> lines;  // "@" stands for the fixture's root
 };
@@ -56,30 +52,35 @@ TEST_P(ExtractionOptions, WritesTheListByteForByte) {
   }
   std::int32_t count = 42;
   Extraction(GetParam().options, count).ExtractToFile(FolderChain(t.root()), out.path("l.txt"));
-  EXPECT_EQ(ReadFile(out.path("l.txt")), List(lines));
+  EXPECT_EQ(ReadFile(out.path("l.txt")), ListBytes(lines)) << GetParam().what;
   EXPECT_EQ(count, static_cast<std::int32_t>(lines.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixture, ExtractionOptions,
     ::testing::Values(
-        OptionCase{"all cleared: visible files of the folder itself, bare names",
+        OptionCase{"AllCleared",
+                   "all cleared: visible files of the folder itself, bare names",
                    {false, false, false, false},
                    {"a.tar", "B", "flink", "README"}},
-        OptionCase{"flat with full paths, extensions and hidden entries",
+        OptionCase{"FlatWithAllButSubfolders",
+                   "flat with full paths, extensions and hidden entries",
                    {true, false, true, true},
                    {"@/.hidden.txt", "@/a.tar.gz", "@/B.txt", "@/flink", "@/README"}},
-        OptionCase{"subfolders: equal names twice, hidden folder not entered, link not entered",
+        OptionCase{"Subfolders",
+                   "subfolders: equal names twice, hidden folder not entered, link not entered",
                    {false, true, false, false},
                    {"a.tar", "B", "flink", "README", "README", "x"}},
-        OptionCase{"subfolders with hidden: the hidden folder is entered",
+        OptionCase{"SubfoldersWithHidden",
+                   "subfolders with hidden: the hidden folder is entered",
                    {false, true, false, true},
                    {"inside", ".hidden", "a.tar", "B", "flink", "README", "README", "x"}},
-        OptionCase{"everything set",
+        OptionCase{"Everything",
+                   "everything set",
                    {true, true, true, true},
                    {"@/.hid/inside.txt", "@/.hidden.txt", "@/a.tar.gz", "@/B.txt", "@/flink",
                     "@/README", "@/sub/README", "@/sub/x.doc"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Extraction, EmptyFolderGivesTheSummaryAlone) {
   TempTree t;
@@ -95,11 +96,11 @@ TEST(Extraction, OutputFileInsideTheTreeListsItself) {
   std::int32_t count = 0;
   Extraction({false, false, true, false}, count)
       .ExtractToFile(FolderChain(t.root()), t.path("list.txt"));
-  EXPECT_EQ(ReadFile(t.path("list.txt")), List({"a.txt", "list.txt"}));
+  EXPECT_EQ(ReadFile(t.path("list.txt")), ListBytes({"a.txt", "list.txt"}));
 
   Extraction({false, true, false, false}, count)
       .ExtractToFile(FolderChain(t.root()), t.path("sub/out.txt"));
-  EXPECT_EQ(ReadFile(t.path("sub/out.txt")), List({"a", "list", "out", "z"}));
+  EXPECT_EQ(ReadFile(t.path("sub/out.txt")), ListBytes({"a", "list", "out", "z"}));
 }
 
 TEST(Extraction, ExistingFileIsRewrittenFromItsStart) {
@@ -107,7 +108,7 @@ TEST(Extraction, ExistingFileIsRewrittenFromItsStart) {
   t.file("in/a.txt").file("old.txt", std::string(5000, 'x'));
   std::int32_t count = 0;
   Extraction({}, count).ExtractToFile(FolderChain(t.path("in")), t.path("old.txt"));
-  EXPECT_EQ(ReadFile(t.path("old.txt")), List({"a"}));
+  EXPECT_EQ(ReadFile(t.path("old.txt")), ListBytes({"a"}));
 }
 
 TEST(Extraction, OddNamesStayOneLineEach) {
@@ -117,7 +118,7 @@ TEST(Extraction, OddNamesStayOneLineEach) {
   std::int32_t count = 0;
   Extraction({}, count).ExtractToFile(FolderChain(t.root()), out.path("l.txt"));
   EXPECT_EQ(ReadFile(out.path("l.txt")),
-            List({"bad?name", "ok", "tab?here", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+            ListBytes({"bad?name", "ok", "tab?here", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
 TEST(Extraction, FolderThatCannotBeListedGivesTheSummaryAlone) {
@@ -130,7 +131,7 @@ TEST(Extraction, FolderThatCannotBeListedGivesTheSummaryAlone) {
   std::int32_t count = 7;
   Extraction({false, true, false, false}, count, hooks)
       .ExtractToFile(FolderChain(t.root(), {"gone"}), t.path("l.txt"));
-  EXPECT_EQ(ReadFile(t.path("l.txt")), List({}));
+  EXPECT_EQ(ReadFile(t.path("l.txt")), ListBytes({}));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(unlisted, std::vector<std::string>{t.path("gone") + ":" + std::to_string(ENOENT)});
 }
@@ -150,7 +151,7 @@ TEST(Extraction, SubfolderThatCannotBeEnteredOrReadIsSkipped) {
   std::int32_t count = 0;
   Extraction({false, true, true, false}, count, hooks)
       .ExtractToFile(FolderChain(t.root()), t.path("l.txt"));
-  EXPECT_EQ(ReadFile(t.path("l.txt")), List({"2.txt", "d.txt", "l.txt"}));
+  EXPECT_EQ(ReadFile(t.path("l.txt")), ListBytes({"2.txt", "d.txt", "l.txt"}));
   EXPECT_EQ(unlisted, (std::vector<std::string>{a, c}));
 }
 
@@ -177,9 +178,9 @@ TEST(Extraction, ChainNeverEntersALinkToAFolder) {
   t.file("real/a.txt").link("link", "real");
   std::int32_t count = 0;
   Extraction({}, count).ExtractToFile(FolderChain(t.root(), {"link"}), t.path("l.txt"));
-  EXPECT_EQ(ReadFile(t.path("l.txt")), List({}));
+  EXPECT_EQ(ReadFile(t.path("l.txt")), ListBytes({}));
   Extraction({}, count).ExtractToFile(FolderChain(t.root(), {"real"}), t.path("l.txt"));
-  EXPECT_EQ(ReadFile(t.path("l.txt")), List({"a"}));
+  EXPECT_EQ(ReadFile(t.path("l.txt")), ListBytes({"a"}));
 }
 
 }  // namespace

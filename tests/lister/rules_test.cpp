@@ -38,7 +38,7 @@ TEST_P(MakePrefixTest, DrawsOnePiecePerColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, MakePrefixTest,
     testing::Values(
-        // The classic examples "C:\R" and "C:\": a root of three columns, then one name.
+        // A drive root of three columns ("C:/"), and one name below it.
         PrefixCase{"C:/R", kDefault, "  | |", "  |  ├──"},
         PrefixCase{"C:/", kDefault, "  ||", "  | ├─"},
         // Their POSIX forms: the volume root "/" and a folder right under it.
