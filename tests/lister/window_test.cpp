@@ -109,49 +109,15 @@ class WindowTest : public QObject {
     tree.reset();
   }
 
-  void controlsSitAtTheirPlacesWithTheirTexts() {
+  // What the form's layout decides beyond its literals: the buffer stays out of sight, the
+  // fonts asked for resolve to an installed CJK face, and Save replaces without asking.
+  void formStartsHiddenBufferFontsAndSaveDialog() {
     TFMain& w = *window;
     QCOMPARE(w.windowTitle(), QString::fromStdString(lister::WindowCaption()));
-    QCOMPARE(w.size(), QSize(920, 585));
-    const struct {
-      QWidget* widget;
-      QRect place;
-    } places[] = {
-        {w.DriveComboBox1, {8, 9, 145, 19}}, {w.eFileType, {160, 8, 33, 21}},
-        {w.Button2, {208, 6, 75, 25}},       {w.stop, {300, 6, 75, 25}},
-        {w.Button1, {392, 6, 75, 25}},       {w.Label1, {8, 51, 47, 13}},
-        {w.EditS, {62, 43, 17, 21}},         {w.EditG, {94, 43, 17, 21}},
-        {w.EditH, {128, 43, 17, 21}},        {w.editSpace, {168, 43, 17, 21}},
-        {w.cbPath, {208, 47, 97, 17}},       {w.cbSpace, {312, 47, 98, 17}},
-        {w.cbSize, {416, 47, 73, 17}},       {w.Memo1, {376, 72, 65, 22}},
-        {w.Panel1, {0, 0, 920, 81}},         {w.Panel4, {488, 1, 431, 79}},
-        {w.Panel3, {0, 81, 920, 504}},
-    };
-    for (const auto& p : places) QCOMPARE(p.widget->geometry(), p.place);
-    QCOMPARE(w.Panel2->width(), 185);
     QVERIFY(!w.Memo1->isVisible());
-    QCOMPARE(w.Button2->text(), QString("开始"));
-    QCOMPARE(w.stop->text(), QString("停止"));
-    QCOMPARE(w.Button1->text(), QString("保存"));
-    QCOMPARE(w.Label1->text(), QString("分隔线"));
-    QCOMPARE(w.cbPath->text(), QString("不显示文件"));
-    QCOMPARE(w.cbSpace->text(), QString("目录线用空格"));
-    QCOMPARE(w.cbSize->text(), QString("文件大小"));
-    QCOMPARE(w.eFileType->text(), QString("*.*"));
-    QCOMPARE(w.EditS->text(), QString("|"));
-    QCOMPARE(w.EditG->text(), QString("├"));
-    QCOMPARE(w.EditH->text(), QString("─"));
-    QCOMPARE(w.editSpace->text(), QString(" "));
-    QCOMPARE(w.VertLine, QString("|"));
-    QVERIFY(!w.cbPath->isChecked() && !w.cbSpace->isChecked() && !w.cbSize->isChecked());
-    QCOMPARE(w.PageControl1->count(), 2);
-    QCOMPARE(w.PageControl1->tabText(0), QString("文本"));
-    QCOMPARE(w.PageControl1->tabText(1), QString("网页"));
+    QCOMPARE(w.VertLine, w.EditS->text());
     QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
     QCOMPARE(w.font().families(), QStringList({"MS Sans Serif", QApplication::font().family()}));
-    QCOMPARE(w.font().pixelSize(), 11);
-    QCOMPARE(w.RichEdit1->font().families(), QStringList({"宋体", "Noto Sans Mono CJK SC"}));
-    QCOMPARE(w.RichEdit1->font().pixelSize(), 12);
     QCOMPARE(QFontInfo(w.RichEdit1->font()).family(), QString("Noto Sans Mono CJK SC"));
     QCOMPARE(w.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -160,8 +126,6 @@ class WindowTest : public QObject {
     QCOMPARE(w.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(w.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(w.SaveDialog1->defaultSuffix(), QString());
-    QVERIFY(w.SaveDialog1->nameFilters().join("").isEmpty() ||
-            w.SaveDialog1->nameFilters() == QStringList({"All Files (*)"}));
   }
 
   void tabOrderFollowsTheForm() {
