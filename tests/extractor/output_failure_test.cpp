@@ -90,9 +90,8 @@ TEST(OutputFailure, WriteFailingPartWayIsNeverReportedAsDone) {
   EXPECT_EQ(e->stage(), OutputError::Stage::Write);
   EXPECT_EQ(e->error(), EIO);
   EXPECT_EQ(writes, 2);
-  const std::string partial = testing_support::ReadFile(out.path("l.txt"));
-  EXPECT_FALSE(partial.empty());
-  EXPECT_EQ(partial.find("提取的文件名总数为"), std::string::npos);
+  // Nothing of the unfinished list is left, not even the file made for it at the start.
+  EXPECT_FALSE(platform::Exists(out.path("l.txt")));
 }
 
 }  // namespace
