@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
-#include "tests/support/small_disk.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 

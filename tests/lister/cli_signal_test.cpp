@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "tests/support/child_process.h"
-#include "tests/support/small_disk.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 
 namespace {

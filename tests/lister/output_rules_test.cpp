@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <future>
@@ -15,35 +14,16 @@
 #include "platform/file_writer.h"
 #include "platform/paths.h"
 #include "tests/lister/run_support.h"
-#include "tests/support/small_disk.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
+using testing_support::Invoke;
 using testing_support::Names;
 using testing_support::ReadFile;
 using testing_support::TempTree;
 using Strings = std::vector<std::string>;
-
-struct Invocation {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Invocation Invoke(const TempTree& t, const std::vector<std::string>& args) {
-  const std::string outPath = t.path("cli.out"), errPath = t.path("cli.err");
-  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string_view> views(args.begin(), args.end());
-  Invocation result;
-  result.status = lister::CommandLineMain(views, out, err);
-  close(out);
-  close(err);
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  return result;
-}
 
 // A tree whose text is about 400 KiB and whose document is larger still.
 void MakeWideTree(TempTree& t, const std::string& root) {
@@ -83,8 +63,7 @@ TEST(OutputRules, DevicesAndFifosAreWrittenInPlace) {
       testing_support::RunOn(t.path("r"), lister::FixedRunOptions(), t.path("x.xml"));
   for (const std::string option : {"--output", "--xml", "--html"}) {
     SCOPED_TRACE(option);
-    ASSERT_EQ(mknod(t.path("o/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    ASSERT_EQ(mkfifo(t.path("o/fifo").c_str(), 0600), 0);
+    testing_support::MakeSpecialFiles(t.path("o"));
     auto read = std::async(std::launch::async, [&] { return ReadFile(t.path("o/fifo")); });
     const auto toFifo = Invoke(t, {"--print", t.path("r"), option, t.path("o/fifo")});
     const std::string got = read.get();
@@ -98,12 +77,8 @@ TEST(OutputRules, DevicesAndFifosAreWrittenInPlace) {
     }
     const auto toNull = Invoke(t, {"--print", t.path("r"), option, t.path("o/null")});
     EXPECT_EQ(toNull.status, 0) << toNull.err;
-    struct stat null {
-    }, fifo{};
-    ASSERT_EQ(lstat(t.path("o/null").c_str(), &null), 0);
-    ASSERT_EQ(lstat(t.path("o/fifo").c_str(), &fifo), 0);
-    EXPECT_TRUE(S_ISCHR(null.st_mode));
-    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    EXPECT_EQ(testing_support::FileKind(t.path("o/null")), "character device");
+    EXPECT_EQ(testing_support::FileKind(t.path("o/fifo")), "fifo");
     EXPECT_EQ(Names(t.path("o")), (Strings{"fifo", "null"}));
     unlink(t.path("o/null").c_str());
     unlink(t.path("o/fifo").c_str());

@@ -16,7 +16,7 @@
 #include "platform/file_writer.h"
 #include "platform/interrupt.h"
 #include "platform/paths.h"
-#include "tests/support/small_disk.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 

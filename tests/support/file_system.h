@@ -1,5 +1,6 @@
 #pragma once
-// A small file system of its own (tmpfs) mounted on a folder, to make a full disk real.
+// File-system fixtures beyond plain trees: a small disk of its own, special files, and what a
+// folder holds.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,5 +28,13 @@ class SmallDisk {
 
 /// The names in folder `folder`, hidden ones included, sorted.
 std::vector<std::string> Names(const std::string& folder);
+
+/// Makes, in the existing folder `folder`, "null" (a character device like /dev/null) and
+/// "fifo" (a FIFO). Throws when they cannot be made.
+void MakeSpecialFiles(const std::string& folder);
+
+/// What `path` itself is (links not followed): "file", "folder", "link", "character device",
+/// "fifo", "other", or "missing".
+std::string FileKind(const std::string& path);
 
 }  // namespace testing_support
