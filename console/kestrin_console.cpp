@@ -6,10 +6,12 @@
 
 #include "extractor/core/command_line.h"
 #include "extractor/core/program_name.h"
+#include "platform/interrupt.h"
 #include "standard_streams.h"
 
 int main(int argc, char** argv) {
   UseBinaryStandardStreams();
+  platform::EndCleanlyOnInterrupt();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return extractor::RunCommandLine(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
 }

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "lister/core/command_line.h"
+#include "platform/interrupt.h"
 #include "standard_streams.h"
 
 int main(int argc, char** argv) {
   UseBinaryStandardStreams();
+  platform::EndCleanlyOnInterrupt();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return lister::CommandLineMain(args, 1, 2);
 }

@@ -40,9 +40,9 @@ class Extraction {
   /// counter: set to 0 when a list starts and raised by one per line written.
   Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {});
 
-  /// Writes the whole list for `folder` to `outputPath`: the file is created (or truncated)
-  /// first, so it lists itself when it lies in the listed tree; then one line per file in
-  /// listing order, depth first with subfolders; then the summary. A folder that cannot be
+  /// Writes the whole list for `folder` to `outputPath`: the file's name exists first (created
+  /// empty when missing), so it lists itself when it lies in the listed tree; then one line per
+  /// file in listing order, depth first with subfolders; then the summary. A folder that cannot be
   /// listed gives no lines. Throws OutputError when the file cannot be created or a write
   /// fails; the list is complete on disk exactly when this returns normally.
   void ExtractToFile(const FolderChain& folder, const std::string& outputPath);

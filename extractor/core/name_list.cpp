@@ -12,7 +12,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 platform::FileWriter NameList::Create(std::string path) {
   try {
-    return platform::FileWriter(std::move(path), platform::FileWriter::Mode::Truncate);
+    return platform::FileWriter(std::move(path), platform::FileWriter::Presence::AtOnce);
   } catch (const platform::SystemError& e) {
     throw OutputError(OutputError::Stage::Create, e);
   }

@@ -16,7 +16,9 @@ inline constexpr std::string_view kSummaryLabel = "提取的文件名总数为�
 
 class NameList {
  public:
-  /// Creates `path`, or truncates it when it exists. Throws OutputError (Create).
+  /// Starts the list for `path`: its name exists from now on (a missing file is created empty),
+  /// so a listing of its folder counts it, while the new content is written beside it and
+  /// replaces an earlier file only at Close(). Throws OutputError (Create).
   explicit NameList(std::string path);
 
   /// Appends `text` (control characters as "?", invalid bytes as U+FFFD) and a line end.
@@ -28,8 +30,9 @@ class NameList {
   /// end. Throws OutputError (Write).
   void WriteSummary(std::int32_t count);
 
-  /// Writes out what is buffered and closes the file; only after this returns is the list
-  /// whole on disk. Throws OutputError (Write).
+  /// Writes out what is buffered and puts the list in place; only after this returns is the
+  /// list whole on disk. Throws OutputError (Write). A list that is never closed, or fails,
+  /// leaves an earlier file as it was, and no file where there was none.
   void Close();
 
   const std::string& path() const { return file_.path(); }

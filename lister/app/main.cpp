@@ -12,6 +12,7 @@
 #include "lister/app/timed_run.h"
 #include "lister/core/caption.h"
 #include "lister/core/command_line.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
   RaiseOpenFileLimit();
   // The command-line mode needs no display, so it is chosen before any Qt object exists.
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (lister::IsCommandLineMode(args)) return lister::CommandLineMain(args, 1, 2);
+  if (lister::IsCommandLineMode(args)) {
+    platform::EndCleanlyOnInterrupt();
+    return lister::CommandLineMain(args, 1, 2);
+  }
 
   AllowWebEngineAsRoot();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // wanted by the web views

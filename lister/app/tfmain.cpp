@@ -272,7 +272,7 @@ void TFMain::Button1Click() {
   pane_.Flush();  // the lines drawn so far, when saving during a run
   const std::string path = QFile::encodeName(name).toStdString();
   try {
-    platform::WriteWholeFile(path, RichEdit1->Bytes(), platform::FileWriter::Mode::Truncate);
+    platform::WriteWholeFile(path, RichEdit1->Bytes());
   } catch (const platform::SystemError& e) {
     ShowMessage(lister::CannotCreateFileMessage(path, e.error()));
   }

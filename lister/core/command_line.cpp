@@ -1,7 +1,5 @@
 #include "lister/core/command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "lister/core/text_output.h"
 #include "lister/core/tree_run.h"
 #include "platform/error.h"
+#include "platform/file_writer.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -64,12 +63,11 @@ const OptionRow* FindRow(std::string_view arg, std::optional<std::string_view>& 
   return nullptr;
 }
 
+// Messages and the usage text; when the stream itself fails, there is nowhere left to say so.
 void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+  try {
+    platform::WriteToStream(fd, text, "standard stream");
+  } catch (const platform::SystemError&) {
   }
 }
 
@@ -133,12 +131,10 @@ std::string UsageText() {
 }
 
 int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
-  std::unique_ptr<TextOutput> text;
-  try {
-    text = command.output ? std::make_unique<TextOutput>(*command.output)
-                          : std::make_unique<TextOutput>(outFd, "standard output");
-  } catch (const platform::SystemError& e) {
-    errors += CannotCreateFileMessage(e.path(), e.error()) + "\n";
+  auto text = command.output ? std::make_unique<TextOutput>(*command.output)
+                             : std::make_unique<TextOutput>(outFd, "standard output");
+  if (text->Failed()) {
+    errors += text->Finish() + "\n";
     return 1;
   }
   const FixedRunOptions options(command.options);

@@ -12,10 +12,10 @@ void ExportHtml(const std::string& xmlPath, const std::string& htmlPath) {
   // straight to the disk, so a large page is never held whole in memory.
   std::optional<platform::FileWriter> writer;
   TransformTreeDocument(xmlPath, [&](std::string_view bytes) {
-    if (!writer) writer.emplace(htmlPath, platform::FileWriter::Mode::Replace);
+    if (!writer) writer.emplace(htmlPath);
     writer->Write(bytes);
   });
-  if (!writer) writer.emplace(htmlPath, platform::FileWriter::Mode::Replace);
+  if (!writer) writer.emplace(htmlPath);
   writer->Commit();
 }
 

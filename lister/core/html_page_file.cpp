@@ -39,7 +39,10 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 HtmlPageFile::HtmlPageFile(std::string htmlPath, std::optional<std::string> xmlPath)
-    : htmlPath_(std::move(htmlPath)), xmlPath_(std::move(xmlPath)), scratch_(MakeScratchFolder()) {}
+    : htmlPath_(std::move(htmlPath)),
+      xmlPath_(std::move(xmlPath)),
+      scratch_(MakeScratchFolder()),
+      interrupted_(scratch_.string()) {}
 
 HtmlPageFile::~HtmlPageFile() {
   std::error_code ignored;
@@ -53,8 +56,7 @@ std::string HtmlPageFile::Finish() {
     EnsureStylesheet(scratch_.string());
     ExportHtml(DocumentPath(), htmlPath_);
     if (xmlPath_) {
-      platform::WriteWholeFile(*xmlPath_, ReadWhole(DocumentPath()),
-                               platform::FileWriter::Mode::Replace);
+      platform::WriteWholeFile(*xmlPath_, ReadWhole(DocumentPath()));
     }
   } catch (const platform::SystemError& e) {
     return CannotCreateFileMessage(e.path(), e.error());

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/interrupt.h"
+
 namespace lister {
 
 class HtmlPageFile {
@@ -29,6 +31,7 @@ class HtmlPageFile {
   std::string htmlPath_;
   std::optional<std::string> xmlPath_;
   std::filesystem::path scratch_;
+  platform::ScopedRemoval interrupted_;  // an interrupted run leaves no scratch folder either
 };
 
 }  // namespace lister

@@ -21,7 +21,7 @@ bool EnsureStylesheet(const std::string& folder) {
   if (platform::Exists(path)) return false;
   // Written beside and renamed into place, so a failure never leaves a truncated stylesheet
   // that a later start would take for an edited one.
-  platform::WriteWholeFile(path, CarriedStylesheet(), platform::FileWriter::Mode::Replace);
+  platform::WriteWholeFile(path, CarriedStylesheet());
   return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The text tree as a file: every line followed by CR LF, the bytes the window's Save writes.
-// Output is buffered in large blocks; nothing is flushed per line.
+// A text output of the run: every line followed by CR LF, the bytes the window's Save writes.
+// It serves the text tree (a file or standard output) and the tree document alike. The lines
+// go through one platform::FileWriter, so a file is replaced only when whole and an earlier one
+// stays as it was after a failure; nothing is flushed per line.
 #include <optional>
 #include <string>
 
@@ -11,25 +13,27 @@ namespace lister {
 
 class TextOutput : public LineSink {
  public:
+  /// Opens file `path`. A failure to create it is kept: Failed() tells, Finish() reports it,
+  /// and the lines meanwhile are dropped, so a run may go on without this output.
+  explicit TextOutput(std::string path);
   /// Writes to the open descriptor `fd` (not owned), named `name` in messages.
   TextOutput(int fd, std::string name);
-  /// Creates or truncates file `path`. Throws platform::SystemError when it cannot be created.
-  explicit TextOutput(const std::string& path);
-  ~TextOutput() override;
 
-  /// Buffers `line` and CR LF. After a failed write, later lines are dropped.
+  /// Writes `line` and CR LF. After a failed write, later lines are dropped.
   void Line(std::string_view line) override;
 
-  /// Writes out what is buffered (and closes a file). Returns "" or the message naming the
-  /// output and the first failure's reason.
+  /// True once creating or writing the output has failed.
+  bool Failed() const { return error_ != 0; }
+
+  /// Writes out what is buffered and puts a file in place. Returns "" or the message naming
+  /// the output and the first failure's reason.
   std::string Finish();
 
+  const std::string& path() const { return name_; }
+
  private:
-  void Flush();
   std::string name_;
-  int fd_ = -1;
   std::optional<platform::FileWriter> file_;
-  std::string buffer_;
   int error_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "lister/core/tree_run.h"
 
-#include "lister/core/document_file.h"
+#include "lister/core/text_output.h"
 #include "lister/core/tree_document.h"
 #include "lister/core/tree_walk.h"
 #include "platform/error.h"
@@ -13,7 +13,7 @@ void Stop(int& stopRequested) { stopRequested = -1; }
 
 RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead readAhead) {
   setup.stopRequested = 0;
-  std::optional<DocumentFile> document;
+  std::optional<TextOutput> document;
   if (setup.documentPath) {
     document.emplace(*setup.documentPath);
     document->Line(DocumentDeclarationLine());
@@ -33,7 +33,7 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
   }
   if (!document) return {};
   document->Line(kDocumentCloseLine);
-  std::string failure = document->Commit();
+  std::string failure = document->Finish();
   if (failure.empty()) return {};
   return {RunOutcome::Status::DocumentFailed, std::move(failure), {}};
 }

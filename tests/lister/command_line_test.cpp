@@ -19,28 +19,9 @@
 
 namespace {
 
+using testing_support::Invoke;
 using testing_support::ReadFile;
 using testing_support::TempTree;
-
-struct Invocation {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Invocation Invoke(const TempTree& t, const std::vector<std::string>& args) {
-  const std::string outPath = t.path("cli.out"), errPath = t.path("cli.err");
-  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string_view> views(args.begin(), args.end());
-  Invocation result;
-  result.status = lister::CommandLineMain(views, out, err);
-  close(out);
-  close(err);
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  return result;
-}
 
 class CommandLineTest : public testing::Test {
  protected:

@@ -1,5 +1,9 @@
 #include "tests/lister/run_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lister/core/command_line.h"
 #include "tests/support/temp_tree.h"
 
 namespace testing_support {
@@ -34,6 +38,20 @@ RunResult RunOn(const std::string& root, const lister::RunOptions& options,
                                    readAhead);
   result.text = text.bytes;
   if (path) result.document = ReadFile(*path);
+  return result;
+}
+
+Invocation Invoke(const TempTree& t, const std::vector<std::string>& args) {
+  const std::string outPath = t.path("cli.out"), errPath = t.path("cli.err");
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string_view> views(args.begin(), args.end());
+  Invocation result;
+  result.status = lister::CommandLineMain(views, out, err);
+  close(out);
+  close(err);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
   return result;
 }
 

@@ -41,4 +41,17 @@ RunResult RunOn(const std::string& root, const lister::RunOptions& options,
                 const std::function<void(const std::string& textSoFar, int& stop)>& onYield = {},
                 lister::ReadAhead readAhead = lister::ReadAhead::Auto);
 
+class TempTree;
+
+/// What one call of the command-line mode gave.
+struct Invocation {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+/// Runs the command-line mode in this process with `args`, its standard output and error
+/// collected in files of `t`.
+Invocation Invoke(const TempTree& t, const std::vector<std::string>& args);
+
 }  // namespace testing_support

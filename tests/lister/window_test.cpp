@@ -308,8 +308,7 @@ class WindowTest : public QObject {
   }
 
   void folderThatCannotBeEnteredAbandonsTheRun() {
-    platform::WriteWholeFile(lister::TreeDocumentPath(), "earlier",
-                             platform::FileWriter::Mode::Replace);
+    platform::WriteWholeFile(lister::TreeDocumentPath(), "earlier");
     const std::string target = tree->path("sub");
     platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
       return op == platform::Op::OpenFolder && path == target ? EACCES : 0;

@@ -34,7 +34,7 @@ class WindowWebTest : public QObject {
     std::remove(dataFile("tree.xsl").c_str());
     { TFMain window; }
     QCOMPARE(ReadFile(dataFile("tree.xsl")), std::string(lister::CarriedStylesheet()));
-    platform::WriteWholeFile(dataFile("tree.xsl"), "edited", platform::FileWriter::Mode::Truncate);
+    platform::WriteWholeFile(dataFile("tree.xsl"), "edited");
     { TFMain window; }
     QCOMPARE(ReadFile(dataFile("tree.xsl")), std::string("edited"));
     std::remove(dataFile("tree.xsl").c_str());

@@ -1,93 +1,259 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <future>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/file_writer.h"
-#include "platform/folder.h"
+#include "platform/interrupt.h"
 #include "platform/paths.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
 
 using platform::FileWriter;
+using platform::Op;
+using testing_support::Names;
 using testing_support::ReadFile;
 using testing_support::TempTree;
+using Strings = std::vector<std::string>;
 
-std::size_t CountEntries(const std::string& folder) {
-  return platform::Folder::Open(folder).List().size();
+std::string Big(std::size_t bytes) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
 }
 
-TEST(FileWriter, TruncateRewritesFromTheStart) {
+// Reads `path` whole on a thread of its own; a FIFO needs its reader while it is written.
+std::future<std::string> ReadOnAThread(std::string path) {
+  return std::async(std::launch::async, [path] { return ReadFile(path); });
+}
+
+TEST(FileWriter, RewritesAnEarlierFileWhole) {
   TempTree t;
   t.file("out.txt", "a much longer earlier content");
-  platform::WriteWholeFile(t.path("out.txt"), "new", FileWriter::Mode::Truncate);
+  platform::WriteWholeFile(t.path("out.txt"), "new");
   EXPECT_EQ(ReadFile(t.path("out.txt")), "new");
+  EXPECT_EQ(Names(t.root()), Strings{"out.txt"});
 }
 
 TEST(FileWriter, WritesLargeContentWhole) {
   TempTree t;
-  std::string big;
-  for (int i = 0; i < 200000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  const std::string big = Big(3000000);
   {
-    FileWriter w(t.path("big"), FileWriter::Mode::Replace);
+    FileWriter w(t.path("big"));
     for (std::size_t pos = 0; pos < big.size(); pos += 1000)
       w.Write(std::string_view(big).substr(pos, 1000));
     w.Write(std::string(300000, 'x'));  // larger than one block in a single call
     w.Commit();
   }
   EXPECT_EQ(ReadFile(t.path("big")), big + std::string(300000, 'x'));
-  EXPECT_EQ(CountEntries(t.root()), 1u);  // no temporary twin left behind
+  EXPECT_EQ(Names(t.root()), Strings{"big"});  // no temporary twin left behind
 }
 
-TEST(FileWriter, ReplaceKeepsEarlierFileWhenAWriteFails) {
-  TempTree t;
-  t.file("tree.xml", "earlier");
-  platform::ScopedFault fault(
-      [](platform::Op op, std::string_view) { return op == platform::Op::WriteFile ? ENOSPC : 0; });
-  try {
-    FileWriter w(t.path("tree.xml"), FileWriter::Mode::Replace);
-    w.Write("partial");
+// Whatever goes wrong, an earlier file stays byte for byte and nothing else is left. Each case
+// runs with an unnamed twin and with the hidden named one of file systems that have none.
+TEST(FileWriter, EveryFailureKeepsTheEarlierFileAndLeavesNothingElse) {
+  struct Case {
+    const char* what;
+    Op failing;  // the call that fails; CreateFile stands for none (the writer is abandoned)
+    int err;
+  };
+  const Case cases[] = {
+      {"a write fails", Op::WriteFile, ENOSPC},
+      {"the rename fails", Op::RenameFile, EIO},
+      {"abandoned unfinished", Op::CreateFile, 0},
+  };
+  for (const bool named : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (named ? ", named twin" : ", unnamed twin"));
+      TempTree t;
+      t.file("tree.xml", "earlier");
+      platform::ScopedFault fault([&](Op op, std::string_view) {
+        if (named && op == Op::UnnamedTwin) return EOPNOTSUPP;
+        return op == c.failing ? c.err : 0;
+      });
+      try {
+        FileWriter w(t.path("tree.xml"));
+        w.Write(Big(600000));
+        if (c.err != 0) w.Commit();
+        if (c.err != 0) ADD_FAILURE() << "the failure was not reported";
+      } catch (const platform::SystemError& e) {
+        EXPECT_EQ(e.error(), c.err);
+        EXPECT_EQ(e.path(), t.path("tree.xml"));
+      }
+      EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
+      EXPECT_EQ(Names(t.root()), Strings{"tree.xml"});
+    }
+  }
+}
+
+// A listing of the folder taken while the file is written (here at every flush) never shows
+// the twin; the hidden name is only for file systems without unnamed files.
+TEST(FileWriter, TheTwinIsNeverListed) {
+  for (const bool earlier : {false, true}) {
+    TempTree t;
+    if (earlier) t.file("tree.xml", "earlier");
+    const Strings before = Names(t.root());
+    std::vector<Strings> seen;
+    platform::ScopedFault fault([&](Op op, std::string_view) {
+      if (op == Op::WriteFile) seen.push_back(Names(t.root()));
+      return 0;
+    });
+    FileWriter w(t.path("tree.xml"));
+    const std::string big = Big(1000000);
+    for (std::size_t pos = 0; pos < big.size(); pos += 1000)
+      w.Write(std::string_view(big).substr(pos, 1000));
     w.Commit();
-    FAIL() << "the failing write was not reported";
-  } catch (const platform::SystemError& e) {
-    EXPECT_EQ(e.error(), ENOSPC);
-    EXPECT_EQ(e.path(), t.path("tree.xml"));
+    ASSERT_GE(seen.size(), 3u);
+    for (const auto& names : seen) EXPECT_EQ(names, before);
+    EXPECT_EQ(Names(t.root()), Strings{"tree.xml"});
   }
-  EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
-  EXPECT_EQ(CountEntries(t.root()), 1u);
 }
 
-TEST(FileWriter, ReplaceKeepsEarlierFileWhenAbandoned) {
-  TempTree t;
-  t.file("tree.xml", "earlier");
-  {
-    FileWriter w(t.path("tree.xml"), FileWriter::Mode::Replace);
-    w.Write("never committed");
+TEST(FileWriter, ReplacedFileKeepsItsModeOwnerAndGroup) {
+  struct Case {
+    unsigned mode;
+    bool giveToNobody;
+  };
+  const Case cases[] = {{0600, false}, {0640, true}, {0755, false}, {0444, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempTree t;
+    t.file("out", "earlier").mode("out", c.mode);
+    struct stat before {};
+    if (c.giveToNobody) {
+      ASSERT_EQ(chown(t.path("out").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(stat(t.path("out").c_str(), &before), 0);
+    platform::WriteWholeFile(t.path("out"), "new");
+    struct stat after {};
+    ASSERT_EQ(stat(t.path("out").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not rewritten
+    EXPECT_EQ(ReadFile(t.path("out")), "new");
   }
-  EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
-  EXPECT_EQ(CountEntries(t.root()), 1u);
+}
+
+TEST(FileWriter, NewFileGetsTheUsualMode) {
+  TempTree t;
+  const mode_t mask = umask(022);
+  platform::WriteWholeFile(t.path("new"), "x");
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(t.path("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Devices, FIFOs and the pipe behind /dev/fd/N are written into and stay what they are.
+TEST(FileWriter, NonRegularTargetsAreWrittenInPlace) {
+  const std::string bytes = Big(700000);
+  {
+    TempTree t;
+    ASSERT_EQ(mknod(t.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    platform::WriteWholeFile(t.path("null"), bytes);
+    struct stat st {};
+    ASSERT_EQ(lstat(t.path("null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(Names(t.root()), Strings{"null"});
+  }
+  for (const bool throughALink : {false, true}) {
+    SCOPED_TRACE(throughALink ? "a link to a FIFO" : "a FIFO");
+    TempTree t;
+    ASSERT_EQ(mkfifo(t.path("fifo").c_str(), 0600), 0);
+    if (throughALink) t.link("out", "fifo");
+    const std::string target = t.path(throughALink ? "out" : "fifo");
+    auto read = ReadOnAThread(t.path("fifo"));
+    platform::WriteWholeFile(target, bytes);
+    EXPECT_EQ(read.get(), bytes);
+    struct stat st {};
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_EQ(throughALink ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode), true);
+    EXPECT_EQ(Names(t.root()).size(), throughALink ? 2u : 1u);
+  }
+  {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    auto read = std::async(std::launch::async, [&] {
+      std::string got;
+      char chunk[65536];
+      for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+      return got;
+    });
+    platform::WriteWholeFile("/dev/fd/" + std::to_string(ends[1]), bytes);
+    close(ends[1]);
+    EXPECT_EQ(read.get(), bytes);
+    close(ends[0]);
+  }
+}
+
+TEST(FileWriter, ALinkToAFileStaysALinkToTheNewContent) {
+  TempTree t;
+  t.file("real.txt", "earlier").link("link.txt", "real.txt");
+  platform::WriteWholeFile(t.path("link.txt"), "new");
+  struct stat st {};
+  ASSERT_EQ(lstat(t.path("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(t.path("real.txt")), "new");
+  EXPECT_EQ(Names(t.root()), (Strings{"link.txt", "real.txt"}));
+}
+
+// The name exists from the start (a listing meanwhile counts it); the content comes at Commit.
+// A file made here that never got its content goes again; an earlier file is never touched.
+TEST(FileWriter, PresentAtOnceShowsTheNameAndTakesItBackOnFailure) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "an earlier file" : "no earlier file");
+    for (const bool commit : {true, false}) {
+      TempTree t;
+      if (earlier) t.file("list.txt", "earlier");
+      {
+        FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
+        EXPECT_EQ(Names(t.root()), Strings{"list.txt"});
+        EXPECT_EQ(ReadFile(t.path("list.txt")), earlier ? "earlier" : "");
+        w.Write("new");
+        if (commit) w.Commit();
+      }
+      if (commit) {
+        EXPECT_EQ(ReadFile(t.path("list.txt")), "new");
+        EXPECT_EQ(Names(t.root()), Strings{"list.txt"});
+      } else {
+        EXPECT_EQ(Names(t.root()), earlier ? Strings{"list.txt"} : Strings{});
+        if (earlier) {
+          EXPECT_EQ(ReadFile(t.path("list.txt")), "earlier");
+        }
+      }
+    }
+  }
 }
 
 TEST(FileWriter, ReportsCreateFailures) {
   TempTree t;
   t.folder("dir");
-  for (const auto mode : {FileWriter::Mode::Truncate, FileWriter::Mode::Replace}) {
-    EXPECT_THROW(platform::WriteWholeFile(t.path("dir"), "x", mode), platform::SystemError);
-    EXPECT_THROW(platform::WriteWholeFile(t.path("missing/x"), "x", mode), platform::SystemError);
-  }
+  EXPECT_THROW(platform::WriteWholeFile(t.path("dir"), "x"), platform::SystemError);
+  EXPECT_THROW(platform::WriteWholeFile(t.path("missing/x"), "x"), platform::SystemError);
+  EXPECT_THROW(platform::WriteWholeFile(t.path("missing/"), "x"), platform::SystemError);
   platform::ScopedFault fault(
-      [](platform::Op op, std::string_view) { return op == platform::Op::CreateFile ? EROFS : 0; });
+      [](Op op, std::string_view) { return op == Op::CreateFile ? EROFS : 0; });
   try {
-    FileWriter w(t.path("x"), FileWriter::Mode::Truncate);
+    FileWriter w(t.path("x"));
     FAIL();
   } catch (const platform::SystemError& e) {
     EXPECT_EQ(e.error(), EROFS);
   }
+  EXPECT_EQ(Names(t.root()), Strings{"dir"});
 }
 
 TEST(FileWriter, ReadOnlyFolderAsUnprivilegedUser) {
@@ -96,7 +262,7 @@ TEST(FileWriter, ReadOnlyFolderAsUnprivilegedUser) {
   t.folder("ro").mode("ro", 0555);
   const int status = testing_support::RunUnprivileged([&] {
     try {
-      platform::WriteWholeFile(t.path("ro/x"), "x", FileWriter::Mode::Replace);
+      platform::WriteWholeFile(t.path("ro/x"), "x");
       return 1;
     } catch (const platform::SystemError& e) {
       return e.error() == EACCES ? 0 : 2;
@@ -105,15 +271,86 @@ TEST(FileWriter, ReadOnlyFolderAsUnprivilegedUser) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(FileWriter, FullFileSystem) {
-  // /dev/full fails every write with ENOSPC, as a full disk does.
-  try {
-    FileWriter w("/dev/full", FileWriter::Mode::Truncate);
-    w.Write("x");
-    w.Commit();
-    FAIL();
-  } catch (const platform::SystemError& e) {
-    EXPECT_EQ(e.error(), ENOSPC);
+// A real full disk: a 256 KiB tmpfs. The earlier file stays whole, a missing one stays
+// missing, and no twin is left.
+TEST(FileWriter, FullFileSystemKeepsTheEarlierFile) {
+  TempTree t;
+  t.folder("disk");
+  testing_support::SmallDisk disk(t.path("disk"), 256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  const std::string earlier = Big(100000);
+  for (const auto presence : {FileWriter::Presence::AtCommit, FileWriter::Presence::AtOnce}) {
+    for (const bool hadOne : {true, false}) {
+      SCOPED_TRACE(hadOne ? "an earlier file" : "no earlier file");
+      if (hadOne) platform::WriteWholeFile(t.path("disk/out"), earlier);
+      try {
+        FileWriter w(t.path("disk/out"), presence);
+        w.Write(Big(400000));
+        w.Commit();
+        ADD_FAILURE() << "a full disk was not reported";
+      } catch (const platform::SystemError& e) {
+        EXPECT_EQ(e.error(), ENOSPC);
+      }
+      EXPECT_EQ(Names(t.path("disk")), hadOne ? Strings{"out"} : Strings{});
+      if (hadOne) {
+        EXPECT_EQ(ReadFile(t.path("disk/out")), earlier);
+      }
+      unlink(t.path("disk/out").c_str());
+    }
+  }
+  // /dev/full fails every write with ENOSPC, as a full disk does; it is written in place.
+  EXPECT_THROW(platform::WriteWholeFile("/dev/full", "x"), platform::SystemError);
+}
+
+// An interrupt during a write ends the process with 128 + the signal's number and leaves the
+// folder as it was: the hidden named twin and a target made ahead of its content are removed.
+TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
+  struct Case {
+    bool earlier;
+    FileWriter::Presence presence;
+  };
+  const Case cases[] = {{true, FileWriter::Presence::AtCommit},
+                        {false, FileWriter::Presence::AtCommit},
+                        {false, FileWriter::Presence::AtOnce}};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("signal " + std::to_string(signal) + (c.earlier ? ", earlier file" : ""));
+      TempTree t;
+      if (c.earlier) t.file("out", "earlier");
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      const pid_t child = fork();
+      if (child == 0) {
+        platform::EndCleanlyOnInterrupt();
+        // The twin gets a name, which the interrupt must remove; the first flush stops.
+        platform::SetFaultHook([&](Op op, std::string_view) {
+          if (op == Op::UnnamedTwin) return EOPNOTSUPP;
+          if (op == Op::WriteFile) {
+            (void)!write(ready[1], "r", 1);
+            for (;;) pause();
+          }
+          return 0;
+        });
+        FileWriter w(t.path("out"), c.presence);
+        w.Write(Big(600000));
+        _exit(0);
+      }
+      char byte = 0;
+      ASSERT_EQ(read(ready[0], &byte, 1), 1);
+      EXPECT_EQ(Names(t.root()).size(),
+                c.earlier || c.presence == FileWriter::Presence::AtOnce ? 2u : 1u);
+      kill(child, signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+      EXPECT_EQ(Names(t.root()), c.earlier ? Strings{"out"} : Strings{});
+      if (c.earlier) {
+        EXPECT_EQ(ReadFile(t.path("out")), "earlier");
+      }
+      close(ready[0]);
+      close(ready[1]);
+    }
   }
 }
 

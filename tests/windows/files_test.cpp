@@ -28,18 +28,36 @@ TEST(FileWriter, WritesBytesUnchangedUnderCodePageNames) {
   t.folder(kCheng);
   const string path = t.path(string(kCheng) + "/" + kMou + ".txt");
   const string bytes = string(kWenJian) + "\r\n" + kCheng + "\n\x00\xFF" + string(1, '\0');
-  for (const auto mode : {FileWriter::Mode::Truncate, FileWriter::Mode::Replace}) {
-    platform::WriteWholeFile(path, bytes, mode);
+  for (int round = 0; round < 2; ++round) {  // a new file, then replacing it
+    platform::WriteWholeFile(path, bytes);
     EXPECT_EQ(ReadFile(path), bytes);  // no line-end translation, no conversion
     EXPECT_EQ(CountEntries(t.path(kCheng)), 1u);
   }
 }
 
-TEST(FileWriter, TruncateRewritesFromTheStart) {
+// A device (NUL, in any folder) is written into; no file of that name appears.
+TEST(FileWriter, DevicesAreWrittenInPlace) {
   TempTree t;
-  t.file("out.txt", "a much longer earlier content");
-  platform::WriteWholeFile(t.path("out.txt"), "new", FileWriter::Mode::Truncate);
-  EXPECT_EQ(ReadFile(t.path("out.txt")), "new");
+  platform::WriteWholeFile(t.path("nul"), string(300000, 'x'));
+  EXPECT_EQ(CountEntries(t.root()), 0u);
+}
+
+// The name shows from the start; a file made for it goes again when the write is abandoned.
+TEST(FileWriter, PresentAtOnceShowsTheNameAndTakesItBackOnFailure) {
+  TempTree t;
+  {
+    FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
+    EXPECT_TRUE(platform::Exists(t.path("list.txt")));
+    w.Write("never committed");
+  }
+  EXPECT_EQ(CountEntries(t.root()), 0u);
+  {
+    FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
+    w.Write("new");
+    w.Commit();
+  }
+  EXPECT_EQ(ReadFile(t.path("list.txt")), "new");
+  EXPECT_EQ(CountEntries(t.root()), 1u);
 }
 
 TEST(FileWriter, WritesLargeContentWhole) {
@@ -47,7 +65,7 @@ TEST(FileWriter, WritesLargeContentWhole) {
   string big;
   for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\r\n";
   {
-    FileWriter w(t.path("big"), FileWriter::Mode::Replace);
+    FileWriter w(t.path("big"));
     for (std::size_t pos = 0; pos < big.size(); pos += 1000) {
       w.Write(std::string_view(big).substr(pos, 1000));
     }
@@ -58,14 +76,14 @@ TEST(FileWriter, WritesLargeContentWhole) {
   EXPECT_EQ(CountEntries(t.root()), 1u);
 }
 
-TEST(FileWriter, ReplaceKeepsEarlierFileWhenAWriteOrTheRenameFails) {
+TEST(FileWriter, EveryFailureKeepsTheEarlierFileAndLeavesNoTwin) {
   TempTree t;
   t.file("tree.xml", "earlier");
   for (const auto failing : {platform::Op::WriteFile, platform::Op::RenameFile}) {
     platform::ScopedFault fault(
         [failing](platform::Op op, std::string_view) { return op == failing ? ENOSPC : 0; });
     try {
-      FileWriter w(t.path("tree.xml"), FileWriter::Mode::Replace);
+      FileWriter w(t.path("tree.xml"));
       w.Write("partial");
       w.Commit();
       ADD_FAILURE() << "the failure was not reported";
@@ -81,7 +99,7 @@ TEST(FileWriter, ReplaceKeepsEarlierFileWhenAWriteOrTheRenameFails) {
 TEST(FileWriter, ReplaceOverwritesAnEarlierFile) {
   TempTree t;
   t.file("tree.xml", "earlier, and longer");
-  platform::WriteWholeFile(t.path("tree.xml"), "new", FileWriter::Mode::Replace);
+  platform::WriteWholeFile(t.path("tree.xml"), "new");
   EXPECT_EQ(ReadFile(t.path("tree.xml")), "new");
   EXPECT_EQ(CountEntries(t.root()), 1u);
 }
@@ -90,7 +108,7 @@ TEST(FileWriter, ReplaceKeepsEarlierFileWhenAbandoned) {
   TempTree t;
   t.file("tree.xml", "earlier");
   {
-    FileWriter w(t.path("tree.xml"), FileWriter::Mode::Replace);
+    FileWriter w(t.path("tree.xml"));
     w.Write("never committed");
   }
   EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
@@ -100,17 +118,15 @@ TEST(FileWriter, ReplaceKeepsEarlierFileWhenAbandoned) {
 TEST(FileWriter, ReportsCreateFailuresWithWindowsCodes) {
   TempTree t;
   t.folder("dir");
-  for (const auto mode : {FileWriter::Mode::Truncate, FileWriter::Mode::Replace}) {
-    try {
-      platform::WriteWholeFile(t.path("missing/x"), "x", mode);
-      ADD_FAILURE();
-    } catch (const platform::SystemError& e) {
-      EXPECT_EQ(e.error(), ERROR_PATH_NOT_FOUND);
-      EXPECT_EQ(e.path(), t.path("missing/x"));
-    }
+  try {
+    platform::WriteWholeFile(t.path("missing/x"), "x");
+    ADD_FAILURE();
+  } catch (const platform::SystemError& e) {
+    EXPECT_EQ(e.error(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(e.path(), t.path("missing/x"));
   }
   try {
-    platform::WriteWholeFile(t.path("dir"), "x", FileWriter::Mode::Truncate);
+    platform::WriteWholeFile(t.path("dir"), "x");
     ADD_FAILURE();
   } catch (const platform::SystemError& e) {
     EXPECT_EQ(e.error(), ERROR_ACCESS_DENIED);
@@ -118,7 +134,7 @@ TEST(FileWriter, ReportsCreateFailuresWithWindowsCodes) {
   platform::ScopedFault fault(
       [](platform::Op op, std::string_view) { return op == platform::Op::CreateFile ? EROFS : 0; });
   try {
-    FileWriter w(t.path("x"), FileWriter::Mode::Truncate);
+    FileWriter w(t.path("x"));
     ADD_FAILURE();
   } catch (const platform::SystemError& e) {
     EXPECT_EQ(e.error(), ERROR_WRITE_PROTECT);

@@ -7,11 +7,12 @@
 namespace platform {
 
 enum class Op {
-  OpenFolder,  // entering a folder (opening it for listing or as a parent of further opens)
-  ListFolder,  // reading a folder's entries
-  CreateFile,  // creating or truncating an output file
-  WriteFile,   // writing bytes to an output file (asked once per flush)
-  RenameFile,  // replacing a file by its temporary twin
+  OpenFolder,   // entering a folder (opening it for listing or as a parent of further opens)
+  ListFolder,   // reading a folder's entries
+  CreateFile,   // creating or truncating an output file
+  WriteFile,    // writing bytes to an output file (asked once per flush)
+  RenameFile,   // replacing a file by its temporary twin
+  UnnamedTwin,  // making a twin without a name; when it fails the writer takes a hidden name
 };
 
 /// Returns the errno to fail with, or 0 to let the call go ahead. `path` is the full path the

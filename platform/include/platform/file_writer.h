@@ -1,43 +1,83 @@
 #pragma once
-// Output files. Bytes are buffered and written in large blocks; every failure is reported as a
-// SystemError naming the file.
+// Output files. Every file the programs write goes through FileWriter, which keeps these rules:
+// - a path that names an existing file that is not a regular file (after following links: a
+//   device, a FIFO, the pipe or socket behind /dev/stdout or /dev/fd/N) is opened and written
+//   in place, never replaced;
+// - anything else (a regular file, or a path that does not exist yet) is written to a twin in
+//   the target's folder that no listing of the folder shows (an unnamed file where the file
+//   system has one, else a hidden name), flushed to the disk, and renamed over the target only
+//   once complete; the replaced file's permission bits are kept, and its owner and group where
+//   the process may set them;
+// - on any failure, and on an interrupt (see interrupt.h), an earlier file stays byte for byte
+//   and nothing else is left behind.
+// Bytes are buffered and written in large blocks; every failure is a SystemError naming the
+// path as given.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+namespace detail {
+struct Output;  // the backend's open file, its twin and where it goes
+struct OutputDeleter {
+  void operator()(Output* out) const;
+};
+using OutputPtr = std::unique_ptr<Output, OutputDeleter>;
+}  // namespace detail
+
 class FileWriter {
  public:
-  enum class Mode {
-    Truncate,  // create or truncate `path` itself
-    Replace,   // write a temporary twin beside `path`; Commit() renames it over `path`, so a
-               // failed write never leaves a truncated file and an earlier one stays whole
+  enum class Presence {
+    AtCommit,  // the target's name shows (or changes) only when Commit() succeeds
+    AtOnce,    // a missing target is created empty at once, so a listing of its folder taken
+               // during the write shows its name; it is removed again when the write fails
   };
 
-  /// Creates the file (or its twin). Throws SystemError when it cannot be created.
-  FileWriter(std::string path, Mode mode);
-  /// Closes the file; an uncommitted Replace removes its twin.
+  /// Opens `path` for a new content. Throws SystemError when it cannot be created.
+  explicit FileWriter(std::string path, Presence presence = Presence::AtCommit);
+  /// Writes to the open descriptor `fd` (standard output, say), which is neither owned nor
+  /// closed; `name` stands for it in messages.
+  static FileWriter OnStream(int fd, std::string name);
+  /// An uncommitted file is abandoned: its twin is removed and an earlier file stays.
   ~FileWriter();
+  FileWriter(FileWriter&& other) noexcept;
+  FileWriter& operator=(FileWriter&&) = delete;
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
 
   /// Appends bytes. Throws SystemError when a write fails.
-  void Write(std::string_view bytes);
-  /// Flushes, closes and (Replace) renames the twin into place. Throws SystemError on failure.
+  void Write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() <= kBlock) {
+      buffer_.append(bytes);
+    } else {
+      WriteLarge(bytes);
+    }
+  }
+  /// Writes out what is buffered and puts the file in place (a twin is flushed to the disk
+  /// and renamed over the target). Throws SystemError on failure; the file is abandoned then.
   void Commit();
 
+  /// The path as given (or the stream's name).
   const std::string& path() const { return path_; }
 
  private:
+  static constexpr std::size_t kBlock = 1 << 18;
+  FileWriter(std::string name, detail::OutputPtr output);
+  void WriteLarge(std::string_view bytes);
   void Flush();
+  [[noreturn]] void Fail(int err);
   std::string path_;
-  std::string writtenPath_;
-  Mode mode_;
-  int fd_ = -1;
+  detail::OutputPtr output_;
   std::string buffer_;
 };
 
-/// Writes `bytes` to `path` in one go with the given mode.
-void WriteWholeFile(const std::string& path, std::string_view bytes, FileWriter::Mode mode);
+/// Writes `bytes` to `path` in one go, by FileWriter's rules.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+/// Writes `bytes` whole to the open descriptor `fd` (retrying interrupted and short writes).
+/// Throws SystemError naming `name`.
+void WriteToStream(int fd, std::string_view bytes, const std::string& name);
 
 }  // namespace platform

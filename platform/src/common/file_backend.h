@@ -1,0 +1,33 @@
+#pragma once
+// What the shared file writer needs from a backend: open an output (in place, or a twin of the
+// target), write to it, flush it to the disk, put it in place, and abandon it. Every function
+// returns 0 or the system's error code and never throws.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_writer.h"
+
+namespace platform::detail {
+
+/// Opens the output for `path`: an existing file that is not a regular file in place, else a
+/// twin beside the target. With `createAtOnce`, a missing target is first created empty.
+int OpenOutput(const std::string& path, bool createAtOnce, OutputPtr& out);
+/// An output over the open descriptor `fd`, which stays open when the output is released.
+OutputPtr StreamOutput(int fd);
+/// Writes all of `bytes`, retrying interrupted and short writes.
+int WriteAll(Output& out, std::string_view bytes);
+/// A twin: flushes it to the disk. An in-place output: nothing.
+int Finish(Output& out);
+/// A twin: renames it over the target, which then keeps the new content. An in-place output:
+/// nothing. Called with CleanupLock() held.
+int Place(Output& out);
+/// Releases the output: closes what it opened; a twin that was not placed is removed, and so
+/// is a target that the output created and never filled.
+void Release(Output* out);
+/// The code of a write to an output that an earlier failure already abandoned.
+int ClosedError();
+/// Removes file `path`, or with `folder` the folder and what it holds; failures are ignored.
+void RemovePath(const std::string& path, bool folder);
+
+}  // namespace platform::detail
