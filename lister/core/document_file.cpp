@@ -1,6 +1,5 @@
 #include "lister/core/document_file.h"
 
-#include "lister/core/caption.h"
 #include "lister/core/messages.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -38,12 +37,8 @@ std::string DocumentFile::Commit() {
   return error_ == 0 ? std::string() : CannotCreateFileMessage(path_, error_);
 }
 
-std::string TreeDocumentPath() {
-  try {
-    return platform::Join(platform::DataFolder(kProgramName), kDocumentName);
-  } catch (const platform::SystemError& e) {
-    return platform::Join(e.path(), kDocumentName);
-  }
+std::string TreeDocumentPath(const std::string& dataFolder) {
+  return platform::Join(dataFolder, kDocumentName);
 }
 
 }  // namespace lister

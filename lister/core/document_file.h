@@ -33,8 +33,7 @@ class DocumentFile : public LineSink {
   int error_ = 0;
 };
 
-/// Where the window's runs put tree.xml: the program's data folder. When that folder cannot be
-/// made, the path below the part that failed, so that writing it reports the reason.
-std::string TreeDocumentPath();
+/// Where the window's runs put tree.xml: in the program's data folder `dataFolder`.
+std::string TreeDocumentPath(const std::string& dataFolder);
 
 }  // namespace lister
