@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
   UseBinaryStandardStreams();
   platform::EndCleanlyOnInterrupt();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return extractor::RunCommandLine(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
+  return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
 }

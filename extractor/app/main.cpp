@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (extractor::IsCommandLine(args)) {
     platform::EndCleanlyOnInterrupt();
-    return extractor::RunCommandLine(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
+    return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
   }
   CExtractorApp theApp(argc, argv);
   theApp.InitInstance();

@@ -1,6 +1,7 @@
 #include "extractor/core/command_line.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "extractor/core/output_error.h"
 #include "platform/error.h"
@@ -10,117 +11,145 @@
 namespace extractor {
 namespace {
 
-struct Flag {
+struct OptionRow {
   std::string_view name;
-  bool ExtractOptions::*member;
+  std::string_view valueName;  // empty: a switch; a value is required and never empty
+  std::string_view help;
+  void (*apply)(CommandLine& line, std::string_view value);
+  std::string_view shortName{};  // another spelling of the same option
 };
 
-constexpr std::array<Flag, 4> kFlags = {{
-    {"--full-path", &ExtractOptions::fullPath},
-    {"--subfolders", &ExtractOptions::subfolders},
-    {"--extension", &ExtractOptions::extension},
-    {"--hidden", &ExtractOptions::hidden},
-}};
+// One row per option: parsing, the choice of mode and the usage all read this table.
+constexpr OptionRow kOptions[] = {
+    {"--extract", "FOLDER", "the folder whose files are listed",
+     [](CommandLine& l, std::string_view v) { l.folder = v; }},
+    {"--output", "FILE", "the list's file, created before the listing starts",
+     [](CommandLine& l, std::string_view v) { l.output = v; }},
+    {"--full-path", "", "a line holds the file's full path, not its name alone (全路径)",
+     [](CommandLine& l, std::string_view) { l.options.fullPath = true; }},
+    {"--subfolders", "", "also list the files of every subfolder, depth first (子目录)",
+     [](CommandLine& l, std::string_view) { l.options.subfolders = true; }},
+    {"--extension", "", "names keep their extensions (扩展名)",
+     [](CommandLine& l, std::string_view) { l.options.extension = true; }},
+    {"--hidden", "", "include hidden entries and enter hidden folders (隐藏文件)",
+     [](CommandLine& l, std::string_view) { l.options.hidden = true; }},
+    {"--help", "", "show this text", [](CommandLine& l, std::string_view) { l.help = true; }, "-h"},
+};
 
-constexpr std::array<std::string_view, 4> kValued = {"--extract", "--output",
-                                                     "--extract=", "--output="};
-
-bool IsOption(std::string_view arg) {
-  if (arg == "--help" || arg == "-h") return true;
-  for (const auto& flag : kFlags) {
-    if (arg == flag.name) return true;
+// The row named by `arg` ("--name", "--name=value" or a short name); `inlineValue` receives the
+// value.
+const OptionRow* FindRow(std::string_view arg, std::optional<std::string_view>& inlineValue) {
+  const std::size_t eq = arg.find('=');
+  const std::string_view name = arg.substr(0, eq);
+  inlineValue.reset();
+  if (eq != std::string_view::npos) inlineValue = arg.substr(eq + 1);
+  for (const auto& row : kOptions) {
+    if (row.name == name || (!row.shortName.empty() && row.shortName == arg)) return &row;
   }
-  for (const auto name : kValued) {
-    if (name.back() == '=' ? arg.starts_with(name) : arg == name) return true;
-  }
-  return false;
-}
-
-// Takes the value of "--name VALUE" or "--name=VALUE" at args[i]; false when `arg` is not
-// that option. Sets `error` when the value is missing, empty or given twice.
-bool TakeValue(std::span<const std::string_view> args, std::size_t& i, std::string_view name,
-               std::optional<std::string>& value, std::string& error) {
-  const std::string_view arg = args[i];
-  std::string_view text;
-  if (arg == name) {
-    if (i + 1 == args.size()) {
-      error = std::string(name) + " needs a value";
-      return true;
-    }
-    text = args[++i];
-  } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-    text = arg.substr(name.size() + 1);
-  } else {
-    return false;
-  }
-  if (value) error = std::string(name) + " given twice";
-  if (text.empty()) error = std::string(name) + " needs a value";
-  value = std::string(text);
-  return true;
-}
-
-bool TakeFlag(std::string_view arg, ExtractOptions& options) {
-  for (const auto& flag : kFlags) {
-    if (arg == flag.name) {
-      options.*flag.member = true;
-      return true;
-    }
-  }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
 bool IsCommandLine(std::span<const std::string_view> args) {
-  for (const auto arg : args) {
-    if (IsOption(arg)) return true;
-  }
-  return false;
+  // Qt's own options have one dash ("-platform", "-style"); every "--" word is ours or a mistake.
+  return std::any_of(args.begin(), args.end(),
+                     [](std::string_view arg) { return arg.starts_with("--") || arg == "-h"; });
 }
 
 std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> args,
                                             std::string& error) {
   CommandLine line;
-  std::optional<std::string> folder, output;
+  std::vector<const OptionRow*> given;
   error.clear();
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (!TakeValue(args, i, "--extract", folder, error) &&
-               !TakeValue(args, i, "--output", output, error) && !TakeFlag(arg, line.options)) {
-      error = "unknown argument: " + platform::DisplayText(arg);
+    std::optional<std::string_view> value;
+    const OptionRow* row = FindRow(args[i], value);
+    if (!row) {
+      error = "unknown argument: " + platform::DisplayText(args[i]);
+    } else if (std::find(given.begin(), given.end(), row) != given.end()) {
+      error = std::string(row->name) + " given twice";
+    } else if (row->valueName.empty() && value) {
+      error = std::string(row->name) + " takes no value";
+    } else if (!row->valueName.empty() && !value && i + 1 == args.size()) {
+      error = std::string(row->name) + " needs " + std::string(row->valueName);
+    } else {
+      if (!row->valueName.empty() && !value) value = args[++i];
+      if (!row->valueName.empty() && value->empty()) {
+        error = std::string(row->name) + " needs " + std::string(row->valueName) + ", not \"\"";
+      }
+      given.push_back(row);
+      row->apply(line, value.value_or(""));
     }
   }
-  if (error.empty() && !line.help && !folder) error = "--extract FOLDER is missing";
-  if (error.empty() && !line.help && !output) error = "--output FILE is missing";
+  for (const auto& row : kOptions) {
+    if (error.empty() && !line.help && !row.valueName.empty() &&
+        std::find(given.begin(), given.end(), &row) == given.end()) {
+      error = std::string(row.name) + " " + std::string(row.valueName) + " is missing";
+    }
+  }
   if (!error.empty()) return std::nullopt;
-  line.folder = folder.value_or("");
-  line.output = output.value_or("");
   return line;
 }
 
 std::string Usage(std::string_view program) {
   const std::string p(program);
-  return "Usage: " + p +
-         " --extract FOLDER --output FILE [--full-path] [--subfolders] [--extension] [--hidden]\n"
-         "       " +
-         p +
+  std::string synopsis, options;
+  for (const auto& row : kOptions) {
+    if (row.name == "--help") continue;
+    synopsis += row.valueName.empty()
+                    ? " [" + std::string(row.name) + "]"
+                    : " " + std::string(row.name) + " " + std::string(row.valueName);
+  }
+  for (const auto& row : kOptions) {
+    std::string left = "  " + std::string(row.name);
+    if (!row.shortName.empty()) left += ", " + std::string(row.shortName);
+    if (!row.valueName.empty()) left += " " + std::string(row.valueName);
+    left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
+    options += left + std::string(row.help) + "\n";
+  }
+  return "Usage: " + p + synopsis + "\n       " + p +
          " --help\n"
          "\n"
          "Writes the names of the files in FOLDER to FILE, one per line, followed by a summary\n"
          "line with their number: the list the dialog's Extract command writes for FOLDER with\n"
-         "the matching boxes checked. Lines end in CR LF.\n"
-         "  --full-path   (全路径)   a line holds the file's full path, not its name alone\n"
-         "  --subfolders  (子目录)   also list the files of every subfolder, depth first\n"
-         "  --extension   (扩展名)   names keep their extensions\n"
-         "  --hidden      (隐藏文件) include hidden entries and enter hidden folders\n"
-         "FOLDER may end in a separator or not. FILE is created before the listing starts.\n"
-         "Exit status: 0 list written, 1 FILE could not be created or written, 2 bad arguments.\n";
+         "the matching boxes checked. Lines end in CR LF. FOLDER may end in a separator or not.\n"
+         "Without these options the dialog opens.\n\nOptions:\n" +
+         options +
+         "\nExit status: 0 list written, 1 FILE could not be created or written, 2 bad "
+         "arguments.\n";
 }
 
-int RunCommandLine(std::span<const std::string_view> args, std::string_view program,
-                   std::ostream& out, std::ostream& err) {
+int RunCommandLine(const CommandLine& line, std::string_view program, std::string& errors) {
+  const std::string p(program);
+  ExtractHooks hooks;
+  hooks.unlisted = [&](const std::string& path, int code) {
+    errors += p + ": cannot list " + platform::DisplayText(path) + ": " +
+              platform::SystemMessage(code) + "\n";
+  };
+  std::int32_t count = 0;
+  try {
+    Extraction extraction(line.options, count, std::move(hooks));
+    extraction.ExtractToFile(FolderChain(platform::Absolute(line.folder)), line.output);
+  } catch (const OutputError& e) {
+    const std::string file = platform::DisplayText(e.path());
+    const std::string reason = platform::SystemMessage(e.error());
+    if (e.stage() == OutputError::Stage::Create) {
+      errors += p + ": cannot create " + file + ": " + reason + "\n";
+    } else {
+      errors += p + ": cannot write " + file + " (the list is incomplete): " + reason + "\n";
+    }
+    return 1;
+  } catch (const platform::SystemError& e) {
+    errors += p + ": " + platform::DisplayText(e.path()) + ": " +
+              platform::SystemMessage(e.error()) + "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int CommandLineMain(std::span<const std::string_view> args, std::string_view program,
+                    std::ostream& out, std::ostream& err) {
   std::string error;
   const auto line = ParseCommandLine(args, error);
   if (!line) {
@@ -131,31 +160,10 @@ int RunCommandLine(std::span<const std::string_view> args, std::string_view prog
     out << Usage(program);
     return 0;
   }
-  ExtractHooks hooks;
-  hooks.unlisted = [&](const std::string& path, int code) {
-    err << program << ": cannot list " << platform::DisplayText(path) << ": "
-        << platform::SystemMessage(code) << "\n";
-  };
-  std::int32_t count = 0;
-  try {
-    Extraction extraction(line->options, count, std::move(hooks));
-    extraction.ExtractToFile(FolderChain(platform::Absolute(line->folder)), line->output);
-  } catch (const OutputError& e) {
-    const std::string file = platform::DisplayText(e.path());
-    const std::string reason = platform::SystemMessage(e.error());
-    if (e.stage() == OutputError::Stage::Create) {
-      err << program << ": cannot create " << file << ": " << reason << "\n";
-    } else {
-      err << program << ": cannot write " << file << " (the list is incomplete): " << reason
-          << "\n";
-    }
-    return 1;
-  } catch (const platform::SystemError& e) {
-    err << program << ": " << platform::DisplayText(e.path()) << ": "
-        << platform::SystemMessage(e.error()) << "\n";
-    return 1;
-  }
-  return 0;
+  std::string errors;
+  const int status = RunCommandLine(*line, program, errors);
+  err << errors;
+  return status;
 }
 
 }  // namespace extractor

@@ -19,23 +19,31 @@ struct CommandLine {
   bool help = false;
 };
 
-/// True when `args` (the arguments after the program's name) hold one of the options of this
-/// mode; the program then runs headless instead of opening its dialog.
+/// True when `args` (the arguments after the program's name) ask for this mode: one of them
+/// starts with "--" or is "-h"; the program then runs headless instead of opening its dialog.
+/// Anything else (Qt's single-dash options and their values) is left to the dialog, so a
+/// mistyped long option ends in the usage rather than in a dialog.
 bool IsCommandLine(std::span<const std::string_view> args);
 
-/// Parses `args`. On a bad command line returns nothing and sets `error` to what is wrong.
+/// Parses `args`. On a bad command line (an argument not in the table, an option given twice, a
+/// missing or empty value, --extract or --output missing) returns nothing and sets `error` to
+/// what is wrong, in one line.
 std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> args,
                                             std::string& error);
 
 /// The usage text, naming the program as `program`.
 std::string Usage(std::string_view program);
 
-/// Runs the mode: writes the list that Extract writes for the folder with the given boxes
-/// checked. Returns the exit status: 0 when the list is written whole (folders that cannot be
-/// listed are named on `err` but give no failure, as in the dialog), 1 when the list cannot
-/// be created or written (the reason on `err`), 2 on bad arguments (the usage on `err`).
-/// `--help` prints the usage on `out` and returns 0.
-int RunCommandLine(std::span<const std::string_view> args, std::string_view program,
-                   std::ostream& out, std::ostream& err);
+/// Runs `line`: writes the list that Extract writes for the folder with the given boxes
+/// checked. Messages go to `errors`, one per line, each starting with `program`. Returns the
+/// exit status: 0 when the list is written whole (folders that cannot be listed are named but
+/// give no failure, as in the dialog), 1 when the list cannot be created or written.
+int RunCommandLine(const CommandLine& line, std::string_view program, std::string& errors);
+
+/// The whole mode for `args`: parse, help, run. Bad arguments give the reason and the usage on
+/// `err` and 2; `--help` or `-h` the usage on `out` and 0; else RunCommandLine's status, its
+/// messages on `err`.
+int CommandLineMain(std::span<const std::string_view> args, std::string_view program,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace extractor

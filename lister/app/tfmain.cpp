@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "lister/app/app_icon.h"
@@ -72,8 +73,10 @@ void RestoreIfEmpty(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
-TFMain::TFMain(QWidget* parent)
+TFMain::TFMain(std::optional<std::string> dataFolder, std::string noDataFolder, QWidget* parent)
     : QWidget(parent),
+      dataFolder_(std::move(dataFolder)),
+      noDataFolder_(std::move(noDataFolder)),
       ownPrompts_(std::make_unique<QtUserPrompts>()),
       prompts_(ownPrompts_.get()),
       pane_(nullptr),
@@ -160,7 +163,7 @@ void TFMain::BuildWorkArea() {
   TabSheet2->setObjectName("TabSheet2");
   auto* previewArea = new QVBoxLayout(TabSheet2);
   previewArea->setContentsMargins(0, 0, 0, 0);
-  preview = new WebPreview(platform::DataFolder(lister::kProgramName), TabSheet2);
+  preview = new WebPreview(dataFolder_, TabSheet2);
   previewArea->addWidget(preview->WebBrowser2());
   PageControl1->addTab(TabSheet1, QString::fromUtf8("文本"));
   PageControl1->addTab(TabSheet2, QString::fromUtf8("网页"));
@@ -233,12 +236,25 @@ void TFMain::SetYieldInterval(std::chrono::milliseconds interval) {
 void TFMain::FormCreate() {
   SetVertLine(EditS->text());
   banner->StartBanner();
-  try {
-    lister::EnsureStylesheet(platform::DataFolder(lister::kProgramName));
-  } catch (const platform::SystemError& e) {
-    // The window opens all the same; the preview then shows what it can without a stylesheet.
-    ShowMessage(lister::CannotCreateFileMessage(e.path(), e.error()));
+  std::string failure;
+  if (!dataFolder_) {
+    failure = CannotCreateInDataFolder(lister::kStylesheetName);
+  } else {
+    try {
+      lister::EnsureStylesheet(*dataFolder_);
+    } catch (const platform::SystemError& e) {
+      failure = lister::CannotCreateFileMessage(e.path(), e.error());
+    }
   }
+  // Said once the window is up, over it; the preview then shows what it can without a
+  // stylesheet.
+  if (!failure.empty()) QTimer::singleShot(0, this, [this, failure] { ShowMessage(failure); });
+}
+
+std::string TFMain::CannotCreateInDataFolder(const char* name) const {
+  return lister::CannotCreateFileMessage(
+      name,
+      noDataFolder_.empty() ? std::string("no folder for the program's files") : noDataFolder_);
 }
 
 void TFMain::Button2Click() { Start(); }
@@ -249,13 +265,18 @@ void TFMain::Start() {
   running_ = true;
   RichEdit1->Clear();
   const std::string root = DirectoryListBox1->Directory();
-  const lister::RunOutcome outcome = lister::RunTree(
-      root,
-      {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, lister::TreeDocumentPath()});
+  const auto document =
+      dataFolder_ ? std::optional(lister::TreeDocumentPath(*dataFolder_)) : std::nullopt;
+  const lister::RunOutcome outcome =
+      lister::RunTree(root, {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, document});
   pane_.Flush();
   RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
   running_ = false;
-  if (!outcome.message.empty()) ShowMessage(outcome.message);
+  if (!outcome.message.empty()) {
+    ShowMessage(outcome.message);
+  } else if (!document) {
+    ShowMessage(CannotCreateInDataFolder(lister::kDocumentName));
+  }
   Button2->setEnabled(true);
 }
 

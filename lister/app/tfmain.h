@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lister/app/pane_sink.h"
@@ -30,7 +31,10 @@ class TFMain : public QWidget, public lister::RunOptions {
   Q_OBJECT
 
  public:
-  explicit TFMain(QWidget* parent = nullptr);
+  /// `dataFolder` holds tree.xml and tree.xsl; when there is none, `noDataFolder` says why, and
+  /// the window opens all the same: start-up and every run say that their file cannot be made.
+  explicit TFMain(std::optional<std::string> dataFolder, std::string noDataFolder = {},
+                  QWidget* parent = nullptr);
   ~TFMain() override;
 
   // The controls, under the form's names.
@@ -114,8 +118,11 @@ class TFMain : public QWidget, public lister::RunOptions {
   void Start();
   void PumpEvents();
   void ShowMessage(const std::string& text);
+  std::string CannotCreateInDataFolder(const char* name) const;
   void SetVertLine(const QString& text);
 
+  const std::optional<std::string> dataFolder_;
+  const std::string noDataFolder_;
   std::unique_ptr<UserPrompts> ownPrompts_;
   UserPrompts* prompts_;
   PaneSink pane_;

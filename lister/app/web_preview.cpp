@@ -18,19 +18,24 @@ namespace {
 constexpr const char* kPageName = ".tree-preview.html";
 }  // namespace
 
-WebPreview::WebPreview(std::string dataFolder, QWidget* parent)
-    : QObject(parent), dataFolder_(std::move(dataFolder)), view_(new QWebEngineView(parent)) {
+WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
+    : QObject(parent),
+      hasDataFolder_(dataFolder.has_value()),
+      dataFolder_(dataFolder.value_or("")),
+      view_(new QWebEngineView(parent)) {
   view_->setObjectName("WebBrowser2");
   view_->setPage(new DesktopLinkPage(view_));
 }
 
-WebPreview::~WebPreview() { std::remove(PagePath().c_str()); }
+WebPreview::~WebPreview() {
+  if (hasDataFolder_) std::remove(PagePath().c_str());
+}
 
 std::string WebPreview::PagePath() const { return platform::Join(dataFolder_, kPageName); }
 
 void WebPreview::ShowPreview() {
   const std::string document = platform::Join(dataFolder_, lister::kDocumentName);
-  if (!platform::Exists(document) || !view_) return;
+  if (!hasDataFolder_ || !platform::Exists(document) || !view_) return;
   try {
     lister::ExportHtml(document, PagePath());
   } catch (const lister::TransformError& e) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWebEngineView>
+#include <optional>
 #include <string>
 
 /// The "网页" tab's preview: the browser `WebBrowser2`, which shows tree.xml of the data folder
@@ -12,8 +13,8 @@ class WebPreview : public QObject {
 
  public:
   /// Creates `WebBrowser2` as a child of `parent` (the tab). `dataFolder` holds tree.xml and
-  /// tree.xsl. The view starts blank.
-  WebPreview(std::string dataFolder, QWidget* parent);
+  /// tree.xsl; without one there is never anything to show. The view starts blank.
+  WebPreview(std::optional<std::string> dataFolder, QWidget* parent);
   /// Removes the page file the preview wrote.
   ~WebPreview() override;
 
@@ -32,6 +33,7 @@ class WebPreview : public QObject {
  private:
   void ShowError(const QString& text);
 
+  bool hasDataFolder_;
   std::string dataFolder_;
   QPointer<QWebEngineView> view_;
 };

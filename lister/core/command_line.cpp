@@ -20,12 +20,14 @@ struct OptionRow {
   std::string_view valueName;  // empty: a switch without a value
   std::string_view help;
   void (*apply)(CommandLine& command, std::string_view value);
+  bool needsText = false;        // the value names a folder or a file, so it may not be empty
+  std::string_view shortName{};  // another spelling of the same option
 };
 
 // To add an output: a field of CommandLine, a row here, and its step in RunCommandLine.
 constexpr OptionRow kOptions[] = {
     {"--print", "ROOT", "walk folder ROOT (required)",
-     [](CommandLine& c, std::string_view v) { c.root = v; }},
+     [](CommandLine& c, std::string_view v) { c.root = v; }, true},
     {"--mask", "M", "list only files matching the wildcard M (default *.*)",
      [](CommandLine& c, std::string_view v) { c.options.mask = v; }},
     {"--hide-files", "", "no file lines (\"不显示文件\")",
@@ -43,22 +45,24 @@ constexpr OptionRow kOptions[] = {
     {"--space", "G", "space glyph (default one space)",
      [](CommandLine& c, std::string_view v) { c.options.space = v; }},
     {"--output", "FILE", "write the text tree to FILE instead of standard output",
-     [](CommandLine& c, std::string_view v) { c.output = std::string(v); }},
+     [](CommandLine& c, std::string_view v) { c.output = std::string(v); }, true},
     {"--xml", "FILE", "also write the tree document to FILE",
-     [](CommandLine& c, std::string_view v) { c.xml = std::string(v); }},
+     [](CommandLine& c, std::string_view v) { c.xml = std::string(v); }, true},
     {"--html", "FILE", "also write the rendered tree as one self-contained HTML page to FILE",
-     [](CommandLine& c, std::string_view v) { c.html = std::string(v); }},
-    {"--help", "", "show this text", [](CommandLine& c, std::string_view) { c.help = true; }},
+     [](CommandLine& c, std::string_view v) { c.html = std::string(v); }, true},
+    {"--help", "", "show this text", [](CommandLine& c, std::string_view) { c.help = true; }, false,
+     "-h"},
 };
 
-// The row named by `arg` ("--name" or "--name=value"); `inlineValue` receives the value.
+// The row named by `arg` ("--name", "--name=value" or a short name); `inlineValue` receives the
+// value.
 const OptionRow* FindRow(std::string_view arg, std::optional<std::string_view>& inlineValue) {
   const std::size_t eq = arg.find('=');
   const std::string_view name = arg.substr(0, eq);
   inlineValue.reset();
   if (eq != std::string_view::npos) inlineValue = arg.substr(eq + 1);
   for (const auto& row : kOptions) {
-    if (row.name == name) return &row;
+    if (row.name == name || (!row.shortName.empty() && row.shortName == arg)) return &row;
   }
   return nullptr;
 }
@@ -74,24 +78,27 @@ void WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 bool IsCommandLineMode(const std::vector<std::string_view>& args) {
-  std::optional<std::string_view> value;
-  for (const auto arg : args) {
-    if (FindRow(arg, value)) return true;
-  }
-  return false;
+  // Qt's own options have one dash ("-platform", "-style"); every "--" word is ours or a mistake.
+  return std::any_of(args.begin(), args.end(),
+                     [](std::string_view arg) { return arg.starts_with("--") || arg == "-h"; });
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& problem) {
   CommandLine command;
-  bool haveRoot = false;
+  std::vector<const OptionRow*> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::optional<std::string_view> value;
     const OptionRow* row = FindRow(args[i], value);
     if (!row) {
-      problem = "unknown argument: " + std::string(args[i]);
+      problem = "unknown argument: " + platform::DisplayText(args[i]);
       return std::nullopt;
     }
+    if (std::find(given.begin(), given.end(), row) != given.end()) {
+      problem = std::string(row->name) + " given twice";
+      return std::nullopt;
+    }
+    given.push_back(row);
     if (row->valueName.empty() && value) {
       problem = std::string(row->name) + " takes no value";
       return std::nullopt;
@@ -103,10 +110,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
       }
       value = args[++i];
     }
+    if (row->needsText && value->empty()) {
+      problem = std::string(row->name) + " needs " + std::string(row->valueName) + ", not \"\"";
+      return std::nullopt;
+    }
     row->apply(command, value.value_or(""));
-    haveRoot = haveRoot || row->name == "--print";
   }
-  if (!command.help && (!haveRoot || command.root.empty())) {
+  if (!command.help && command.root.empty()) {
     problem = "--print ROOT is required";
     return std::nullopt;
   }
@@ -120,6 +130,7 @@ std::string UsageText() {
       "every line ending in CR LF. Without these options the window opens.\n\nOptions:\n";
   for (const auto& row : kOptions) {
     std::string left = "  " + std::string(row.name);
+    if (!row.shortName.empty()) left += ", " + std::string(row.shortName);
     if (!row.valueName.empty()) left += " " + std::string(row.valueName);
     left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
     text += left + std::string(row.help) + "\n";

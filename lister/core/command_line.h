@@ -19,11 +19,13 @@ struct CommandLine {
   std::optional<std::string> html;    // the rendered page's file; none: no page
 };
 
-/// True when `args` (without the program name) ask for the command-line mode: one of them is
-/// an option of the table (for example "--print" or "--help").
+/// True when `args` (without the program name) ask for the command-line mode: one of them starts
+/// with "--" or is "-h". Anything else (Qt's single-dash options and their values) is left to
+/// the window, so a mistyped long option ends in the usage rather than in a window.
 bool IsCommandLineMode(const std::vector<std::string_view>& args);
 
-/// Parses `args` (without the program name). On a bad argument returns nothing and sets
+/// Parses `args` (without the program name). On a bad argument (one not in the table, an option
+/// given twice, a missing value, an empty folder or file name) returns nothing and sets
 /// `problem` to a one-line description.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& problem);

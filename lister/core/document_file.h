@@ -7,8 +7,7 @@ namespace lister {
 /// File name of the tree document in the data folder.
 inline constexpr const char* kDocumentName = "tree.xml";
 
-/// Where the window's runs put tree.xml: the program's data folder. When that folder cannot be
-/// made, the path below the part that failed, so that writing it reports the reason.
-std::string TreeDocumentPath();
+/// Where the window's runs put tree.xml: in the program's data folder `dataFolder`.
+std::string TreeDocumentPath(const std::string& dataFolder);
 
 }  // namespace lister

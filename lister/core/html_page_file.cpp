@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "lister/core/document_file.h"
 #include "lister/core/html_export.h"
 #include "lister/core/messages.h"
 #include "lister/core/stylesheet.h"
@@ -49,7 +50,7 @@ HtmlPageFile::~HtmlPageFile() {
   std::filesystem::remove_all(scratch_, ignored);
 }
 
-std::string HtmlPageFile::DocumentPath() const { return (scratch_ / "tree.xml").string(); }
+std::string HtmlPageFile::DocumentPath() const { return (scratch_ / kDocumentName).string(); }
 
 std::string HtmlPageFile::Finish() {
   try {

@@ -6,8 +6,12 @@
 namespace lister {
 
 std::string CannotCreateFileMessage(const std::string& path, int err) {
+  return CannotCreateFileMessage(path, platform::SystemMessage(err));
+}
+
+std::string CannotCreateFileMessage(const std::string& path, const std::string& reason) {
   return "Cannot create file \"" + platform::DisplayText(path) + "\". " +
-         platform::SystemMessage(err);
+         platform::DisplayText(reason);
 }
 
 }  // namespace lister

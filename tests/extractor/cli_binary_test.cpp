@@ -74,6 +74,43 @@ TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
   EXPECT_NE(r.out.find("--extract FOLDER --output FILE"), std::string::npos);
 }
 
+// With no display at all, so that any path into the dialog shows as a failure to open one.
+TEST(KestrinProgram, BadArgumentsGetTheReasonAndUsageAndTwoNeverADialog) {
+  TempTree t, scratch;
+  const std::string list = scratch.path("l.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--bogus"}, "unknown argument: --bogus"},
+      {{"--extraction", t.root()}, "unknown argument: --extraction"},
+      {{"--extract", t.root(), "--output", list, "--extract", t.root()}, "--extract given twice"},
+      {{"--extract", t.root(), "--output", ""}, "--output needs FILE, not \"\""},
+      {{"--extract=", "--output", list}, "--extract needs FOLDER, not \"\""},
+      {{"-style", "fusion", "--extract", t.root(), "--output", list}, "unknown argument: -style"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunKestrin(scratch, c.args);
+    EXPECT_EQ(r.status, 2) << c.reason << "\n" << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "kestrin: " + c.reason + "\n");
+    EXPECT_NE(r.err.find("\nUsage: kestrin --extract FOLDER --output FILE"), std::string::npos)
+        << r.err;
+  }
+  EXPECT_NE(access(list.c_str(), F_OK), 0);  // nothing was created
+  for (const std::string help : {"-h", "--help"}) {
+    const Result r = RunKestrin(scratch, {help});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Usage: kestrin --extract FOLDER --output FILE", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  // Qt's own options still reach Qt: the platform named here is the one it then fails to load.
+  const Result qt = RunKestrin(scratch, {"-platform", "nosuchplatform"});
+  EXPECT_NE(qt.status, 0);
+  EXPECT_NE(qt.err.find("\"nosuchplatform\""), std::string::npos) << qt.err;
+  EXPECT_EQ(qt.err.find("Usage:"), std::string::npos) << qt.err;
+}
+
 TEST(KestrinProgram, HostileTreesGiveWholeListsOfOneLineEach) {
   TempTree names, comb, scratch;
   hostile::MakeNames(names);

@@ -24,18 +24,20 @@ struct Outcome {
 
 Outcome RunWith(std::vector<std::string_view> args) {
   std::ostringstream out, err;
-  const int status = extractor::RunCommandLine(args, "kestrin", out, err);
+  const int status = extractor::CommandLineMain(args, "kestrin", out, err);
   return {status, out.str(), err.str()};
 }
 
-TEST(CommandLine, IsChosenOnlyByItsOwnOptions) {
+TEST(CommandLine, IsChosenByLongOptionsAndLeavesQtItsOwn) {
   using V = std::vector<std::string_view>;
   EXPECT_TRUE(extractor::IsCommandLine(V{"--help"}));
   EXPECT_TRUE(extractor::IsCommandLine(V{"--output=x", "--bogus"}));
   EXPECT_TRUE(extractor::IsCommandLine(V{"-platform", "xcb", "--extract", "/"}));
   EXPECT_FALSE(extractor::IsCommandLine(V{}));
   EXPECT_FALSE(extractor::IsCommandLine(V{"-platform", "offscreen"}));
-  EXPECT_FALSE(extractor::IsCommandLine(V{"--extraction"}));
+  EXPECT_TRUE(extractor::IsCommandLine(V{"--extraction"}));  // a mistake, not a dialog
+  EXPECT_TRUE(extractor::IsCommandLine(V{"-h"}));
+  EXPECT_FALSE(extractor::IsCommandLine(V{"-style", "fusion", "-reverse"}));
 }
 
 TEST(CommandLine, ParsesFoldersFilesAndBoxes) {
@@ -52,28 +54,53 @@ TEST(CommandLine, ParsesFoldersFilesAndBoxes) {
   EXPECT_FALSE(line->options.extension);
 }
 
-TEST(CommandLine, BadArgumentsGiveUsageAndStatus2) {
-  const std::vector<std::vector<std::string_view>> bad = {
-      {"--extract", "/srv"},                                    // no output
-      {"--output", "l.txt"},                                    // no folder
-      {"--extract", "/srv", "--output"},                        // value missing
-      {"--extract", "/srv", "--output", "a", "--output", "b"},  // twice
-      {"--extract=", "--output", "a"},                          // empty
-      {"--extract", "/srv", "--output", "a", "--fullpath"},     // unknown
+TEST(CommandLine, BadArgumentsGiveTheReasonTheUsageAndStatus2) {
+  struct Bad {
+    std::vector<std::string_view> args;
+    std::string reason;
   };
-  for (const auto& args : bad) {
+  const Bad bad[] = {
+      {{"--extract", "/srv"}, "--output FILE is missing"},
+      {{"--output", "l.txt"}, "--extract FOLDER is missing"},
+      {{"--extract", "/srv", "--output"}, "--output needs FILE"},
+      {{"--extract", "/srv", "--output", "a", "--output", "b"}, "--output given twice"},
+      {{"--extract", "/a", "--extract", "/b", "--output", "a"}, "--extract given twice"},
+      {{"--extract=", "--output", "a"}, "--extract needs FOLDER, not \"\""},
+      {{"--extract", "/srv", "--output", ""}, "--output needs FILE, not \"\""},
+      {{"--extract", "/srv", "--output", "a", "--fullpath"}, "unknown argument: --fullpath"},
+      {{"--extract", "/srv", "--output", "a", "-platform", "x"}, "unknown argument: -platform"},
+      {{"--extract", "/srv", "--output", "a", "--hidden=yes"}, "--hidden takes no value"},
+      {{"--bogus"}, "unknown argument: --bogus"},
+  };
+  for (const auto& [args, reason] : bad) {
     const Outcome run = RunWith(args);
-    EXPECT_EQ(run.status, 2) << args.back();
-    EXPECT_NE(run.err.find("Usage: kestrin --extract FOLDER --output FILE"), std::string::npos);
+    EXPECT_EQ(run.status, 2) << reason;
+    EXPECT_EQ(run.err, "kestrin: " + reason + "\n" + extractor::Usage("kestrin"));
     EXPECT_TRUE(run.out.empty());
   }
 }
 
 TEST(CommandLine, HelpGoesToStandardOutput) {
-  const Outcome run = RunWith({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("--subfolders"), std::string::npos);
-  EXPECT_TRUE(run.err.empty());
+  for (const std::string_view help : {"--help", "-h"}) {
+    const Outcome run = RunWith({help});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, extractor::Usage("kestrin"));
+    EXPECT_TRUE(run.err.empty());
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryOptionOnce) {
+  const std::string usage = extractor::Usage("kestrin");
+  EXPECT_EQ(usage.rfind("Usage: kestrin --extract FOLDER --output FILE [--full-path] "
+                        "[--subfolders] [--extension] [--hidden]\n",
+                        0),
+            0u)
+      << usage;
+  for (const char* line : {"  --extract FOLDER  ", "  --output FILE    ", "  --full-path       ",
+                           "  --subfolders      ", "  --extension       ", "  --hidden          ",
+                           "  --help, -h        "}) {
+    EXPECT_NE(usage.find(std::string("\n") + line), std::string::npos) << line;
+  }
 }
 
 TEST(CommandLine, FolderWithOrWithoutSeparatorGivesTheSameList) {

@@ -87,6 +87,49 @@ TEST(CommandLineProcess, PrintsWritesAndExitsWithItsStatus) {
   EXPECT_NE(run.out.find("--hide-files"), std::string::npos);
 }
 
+// With no display at all, so that any path into the window shows as a failure to open one.
+TEST(CommandLineProcess, BadArgumentsGetTheReasonAndUsageAndTwoNeverAWindow) {
+  TempTree t;
+  t.folder("r");
+  const std::string root = t.path("r");
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--prnt", "/tmp"}, "unknown argument: --prnt"},
+      {{"--bogus"}, "unknown argument: --bogus"},
+      {{"--"}, "unknown argument: --"},
+      {{"-platform", "offscreen", "--print", root}, "unknown argument: -platform"},
+      {{"--print", root, "--print", root}, "--print given twice"},
+      {{"--print", ""}, "--print needs ROOT, not \"\""},
+      {{"--print", root, "--output", ""}, "--output needs FILE, not \"\""},
+      {{"--print", root, "--xml", ""}, "--xml needs FILE, not \"\""},
+      {{"--print", root, "--html="}, "--html needs FILE, not \"\""},
+  };
+  for (const auto& c : cases) {
+    const auto run = Spawn(t, c.args);
+    EXPECT_EQ(run.status, 2) << c.reason << "\n" << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "ramivue: " + c.reason + "\n");
+    EXPECT_NE(run.err.find("\nUsage: ramivue --print ROOT"), std::string::npos) << run.err;
+  }
+  for (const std::string help : {"-h", "--help"}) {
+    const auto run = Spawn(t, {help});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("Usage: ramivue --print ROOT", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// Qt's own options still reach Qt: the platform named here is the one it then fails to load.
+TEST(CommandLineProcess, QtOptionsGoToTheWindow) {
+  TempTree t;
+  const auto run = Spawn(t, {"-platform", "nosuchplatform", "-reverse"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("\"nosuchplatform\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
+}
+
 TEST(CommandLineProcess, WalksTwoThousandLevelsAndAHundredThousandEntriesWhole) {
   TempTree t;
   t.folder("r/wide").folder("o");

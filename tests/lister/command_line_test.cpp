@@ -33,12 +33,17 @@ class CommandLineTest : public testing::Test {
   std::string root;
 };
 
-TEST(CommandLineMode, ChosenByAnyOptionOfTheTable) {
+TEST(CommandLineMode, ChosenByLongOptionsAndLeavesQtItsOwn) {
   EXPECT_TRUE(lister::IsCommandLineMode({"--print", "/"}));
   EXPECT_TRUE(lister::IsCommandLineMode({"--size", "--print=/"}));
   EXPECT_TRUE(lister::IsCommandLineMode({"--help"}));
+  EXPECT_TRUE(lister::IsCommandLineMode({"-h"}));
+  EXPECT_TRUE(lister::IsCommandLineMode({"--prnt", "/tmp"}));  // a mistake, not a window
+  EXPECT_TRUE(lister::IsCommandLineMode({"-platform", "xcb", "--print", "/"}));
   EXPECT_FALSE(lister::IsCommandLineMode({}));
   EXPECT_FALSE(lister::IsCommandLineMode({"-platform", "offscreen"}));
+  EXPECT_FALSE(lister::IsCommandLineMode(
+      {"-style", "fusion", "-reverse", "-qwindowgeometry", "640x480+0+0", "-session", "s1"}));
 }
 
 TEST_F(CommandLineTest, PrintsWhatTheRunDrawsWithTheGivenOptions) {
@@ -170,25 +175,40 @@ TEST_F(CommandLineTest, HostileNamesPrintAsTheRunDrawsThem) {
   EXPECT_TRUE(testing_support::IsWellFormedXml(expected.document, &error)) << error;
 }
 
-TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndUsage) {
-  const std::vector<std::vector<std::string>> cases = {{"--size"},
-                                                       {"--print"},
-                                                       {"--print", root, "--bogus"},
-                                                       {"--print", root, "extra"},
-                                                       {"--print", root, "--size=yes"},
-                                                       {"--print", ""},
-                                                       {"--print", root, "--mask"}};
-  for (const auto& args : cases) {
+TEST_F(CommandLineTest, BadArgumentsExitWithTwoTheReasonAndUsage) {
+  struct Bad {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Bad cases[] = {
+      {{"--size"}, "--print ROOT is required"},
+      {{"--print"}, "--print needs ROOT"},
+      {{"--print", root, "--bogus"}, "unknown argument: --bogus"},
+      {{"--prnt", "/tmp"}, "unknown argument: --prnt"},
+      {{"--print", root, "extra"}, "unknown argument: extra"},
+      {{"--print", root, "-platform", "xcb"}, "unknown argument: -platform"},
+      {{"--print", root, "--size=yes"}, "--size takes no value"},
+      {{"--print", ""}, "--print needs ROOT, not \"\""},
+      {{"--print", root, "--print", root}, "--print given twice"},
+      {{"--print", root, "--output", ""}, "--output needs FILE, not \"\""},
+      {{"--print", root, "--xml="}, "--xml needs FILE, not \"\""},
+      {{"--print", root, "--html", ""}, "--html needs FILE, not \"\""},
+      {{"--print", root, "--mask"}, "--mask needs M"},
+  };
+  for (const auto& [args, reason] : cases) {
     const auto run = Invoke(t, args);
-    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_EQ(run.status, 2) << reason;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("ramivue: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("Usage: ramivue --print ROOT"), std::string::npos);
+    EXPECT_EQ(run.err, "ramivue: " + reason + "\n" + lister::UsageText());
   }
-  const auto help = Invoke(t, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--xml FILE"), std::string::npos);
-  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(platform::Folder::Open(t.path("o")).List().size(), 0u);  // nothing was written
+  for (const std::string help : {"--help", "-h"}) {
+    const auto run = Invoke(t, {help});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, lister::UsageText());
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_NE(lister::UsageText().find("\n  --help, -h "), std::string::npos);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <cerrno>
 #include <functional>
 
+#include "bench/timed_run.h"
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
-#include "lister/app/timed_run.h"
 #include "lister/app/user_prompts.h"
 #include "lister/core/caption.h"
 #include "lister/core/document_file.h"
@@ -65,6 +65,7 @@ class WindowTest : public QObject {
 
  private:
   std::unique_ptr<TempTree> tree;
+  std::unique_ptr<TempTree> data;  // the window's data folder
   std::unique_ptr<TFMain> window;
   FakePrompts prompts;
   std::string root;
@@ -86,7 +87,7 @@ class WindowTest : public QObject {
 
   void start() { QTest::mouseClick(window->Button2, Qt::LeftButton); }
   std::string pane() const { return window->RichEdit1->Bytes(); }
-  static std::string treeXml() { return ReadFile(lister::TreeDocumentPath()); }
+  std::string treeXml() const { return ReadFile(lister::TreeDocumentPath(data->root())); }
 
  private slots:
   void init() {
@@ -96,7 +97,8 @@ class WindowTest : public QObject {
     tree->file("z/e.txt").file(".hidden/f.txt");
     root = tree->root();
     prompts = {};
-    window = std::make_unique<TFMain>();
+    data = std::make_unique<TempTree>();
+    window = std::make_unique<TFMain>(data->root());
     window->SetPrompts(&prompts);
     window->SetYieldInterval(std::chrono::milliseconds(0));
     window->show();
@@ -106,6 +108,7 @@ class WindowTest : public QObject {
 
   void cleanup() {
     window.reset();
+    data.reset();
     tree.reset();
   }
 
@@ -142,7 +145,7 @@ class WindowTest : public QObject {
   }
 
   void startsInTheFolderTheProgramWasStartedIn() {
-    TFMain fresh;
+    TFMain fresh(data->root());
     QCOMPARE(fresh.DirectoryListBox1->Directory(), platform::CurrentFolder());
     QCOMPARE(fresh.DriveComboBox1->Drive(),
              platform::VolumeOf(platform::CurrentFolder()).mountPoint);
@@ -308,7 +311,7 @@ class WindowTest : public QObject {
   }
 
   void folderThatCannotBeEnteredAbandonsTheRun() {
-    platform::WriteWholeFile(lister::TreeDocumentPath(), "earlier");
+    platform::WriteWholeFile(lister::TreeDocumentPath(data->root()), "earlier");
     const std::string target = tree->path("sub");
     platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
       return op == platform::Op::OpenFolder && path == target ? EACCES : 0;
@@ -326,8 +329,9 @@ class WindowTest : public QObject {
     });
     start();
     QCOMPARE(prompts.messages,
-             QStringList({QString::fromStdString(
-                 "Cannot create file \"" + lister::TreeDocumentPath() + "\". Permission denied")}));
+             QStringList({QString::fromStdString("Cannot create file \"" +
+                                                 lister::TreeDocumentPath(data->root()) +
+                                                 "\". Permission denied")}));
     QVERIFY(QString::fromStdString(pane()).contains("e.txt"));
     QVERIFY(window->Button2->isEnabled());
   }
@@ -419,6 +423,30 @@ class WindowTest : public QObject {
     std::string error;
     QVERIFY2(testing_support::IsWellFormedXml(treeXml(), &error), error.c_str());
     QVERIFY(prompts.messages.isEmpty());
+  }
+
+  void withoutADataFolderTheWindowOpensAndEachFileItCannotMakeIsSaid() {
+    const std::string why =
+        "/nonexistent/.local/share/Ramivue: cannot create /nonexistent: "
+        "Permission denied";
+    window.reset();
+    window = std::make_unique<TFMain>(std::nullopt, why);
+    window->SetPrompts(&prompts);
+    window->SetYieldInterval(std::chrono::milliseconds(0));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(prompts.messages,
+                 QStringList({QString::fromStdString("Cannot create file \"tree.xsl\". " + why)}));
+    window->DirectoryListBox1->SetDirectory(root);
+    start();
+    QCOMPARE(prompts.messages.size(), 2);
+    QCOMPARE(prompts.messages.last(),
+             QString::fromStdString("Cannot create file \"tree.xml\". " + why));
+    QCOMPARE(pane(), testing_support::RunOn(root, lister::FixedRunOptions(), "").text);
+    QVERIFY(window->Button2->isEnabled());
+    QVERIFY(!platform::Exists("/tree.xml"));   // no document beside an empty folder name
+    window->PageControl1->setCurrentIndex(1);  // nothing to show, and nothing breaks
+    QCOMPARE(prompts.messages.size(), 2);
   }
 
   void timedRunPressesStartAndReports() {

@@ -25,17 +25,17 @@ using testing_support::TempTree;
 class WindowWebTest : public QObject {
   Q_OBJECT
 
-  static std::string dataFile(const char* name) {
-    return platform::Join(platform::DataFolder(lister::kProgramName), name);
-  }
+  TempTree data;  // the windows' data folder
+
+  std::string dataFile(const char* name) const { return data.path(name); }
 
  private slots:
   void startUpWritesTheStylesheetOnlyWhenMissing() {
     std::remove(dataFile("tree.xsl").c_str());
-    { TFMain window; }
+    { TFMain window(data.root()); }
     QCOMPARE(ReadFile(dataFile("tree.xsl")), std::string(lister::CarriedStylesheet()));
     platform::WriteWholeFile(dataFile("tree.xsl"), "edited");
-    { TFMain window; }
+    { TFMain window(data.root()); }
     QCOMPARE(ReadFile(dataFile("tree.xsl")), std::string("edited"));
     std::remove(dataFile("tree.xsl").c_str());
   }
@@ -54,18 +54,18 @@ class WindowWebTest : public QObject {
     platform::ScopedFault fault([](platform::Op op, std::string_view path) {
       return op == platform::Op::CreateFile && path.ends_with("tree.xsl") ? EROFS : 0;
     });
-    TFMain window;
+    TFMain window(data.root());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(text, QString::fromStdString("Cannot create file \"" + dataFile("tree.xsl") +
-                                          "\". Read-only file system"));
+    QTRY_COMPARE(text, QString::fromStdString("Cannot create file \"" + dataFile("tree.xsl") +
+                                              "\". Read-only file system"));
     QVERIFY(!platform::Exists(dataFile("tree.xsl")));
   }
 
   void webTabShowsTheLastRun() {
     TempTree t;
     t.file("root/a.txt").folder("root/empty");
-    TFMain window;
+    TFMain window(data.root());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.DirectoryListBox1->SetDirectory(t.path("root"));

@@ -354,23 +354,6 @@ TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
   }
 }
 
-TEST(Paths, DataFolderIsTheWritableExecutableFolder) {
-  EXPECT_EQ(platform::DataFolder("Test"), platform::ExecutableFolder());
-  EXPECT_TRUE(platform::Exists(platform::ExecutableFolder()));
-}
-
-TEST(Paths, DataFolderFallsBackToTheUserFolder) {
-  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
-  TempTree t;
-  t.folder("data").mode("data", 0777);
-  const int status = testing_support::RunUnprivileged([&] {
-    setenv("XDG_DATA_HOME", t.path("data").c_str(), 1);
-    const auto folder = platform::DataFolder("Ramivue");
-    return folder == t.path("data/Ramivue") && platform::Exists(folder) ? 0 : 1;
-  });
-  EXPECT_EQ(status, 0);
-}
-
 TEST(Paths, CurrentFolderRoundTrip) {
   TempTree t;
   const auto before = platform::CurrentFolder();

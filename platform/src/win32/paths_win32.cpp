@@ -31,13 +31,13 @@ bool IsWritableFolder(const std::string& folder) {
   return true;
 }
 
-std::string RoamingDataFolder() {
+std::optional<std::string> RoamingDataFolder() {
   char buffer[MAX_PATH] = {};
   if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
                        buffer) != S_OK) {
-    return CurrentFolder();
+    return std::nullopt;
   }
-  return buffer;
+  return std::string(buffer);
 }
 
 }  // namespace
@@ -75,12 +75,18 @@ std::string ExecutableFolder() {
   return WithoutTrailingSeparator(buffer.substr(0, last + 1));
 }
 
-std::string DataFolder(std::string_view appName) {
+std::optional<std::string> DataFolder(std::string_view appName, std::string* problem) {
   const std::string exeFolder = ExecutableFolder();
   if (IsWritableFolder(exeFolder)) return exeFolder;
-  const std::string folder = Join(RoamingDataFolder(), appName);
+  const auto roaming = RoamingDataFolder();
+  if (!roaming) {
+    if (problem) *problem = "the user has no application data folder (%APPDATA%)";
+    return std::nullopt;
+  }
+  const std::string folder = Join(*roaming, appName);
   if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    throw SystemError(detail::LastError(), folder);
+    if (problem) *problem = folder + ": " + SystemMessage(detail::LastError());
+    return std::nullopt;
   }
   return folder;
 }

@@ -1,4 +1,4 @@
-#include "lister/app/timed_run.h"
+#include "bench/timed_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
-// A timed run of the real window, for bench/window_run: not part of normal use. It is chosen by
-// the environment (see FromEnvironment), so no option of the program changes.
+// A timed run of the real window, for bench/window_run: window_bench opens the window as the
+// program does and this drives it, with its settings taken from the environment.
 #include <QObject>
 #include <atomic>
 #include <chrono>

@@ -1,0 +1,28 @@
+#include "lister/app/window_main.h"
+
+#include <QApplication>
+#include <optional>
+#include <string>
+
+#include "lister/app/app_icon.h"
+#include "lister/app/tfmain.h"
+#include "lister/core/caption.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+int RunWindow(int& argc, char** argv, const std::function<void(TFMain&)>& shown) {
+  // Qt WebEngine refuses to start its sandbox as the superuser; only then is it turned off.
+  if (platform::RunsAsSuperuser() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+  std::string problem;
+  std::optional<std::string> dataFolder = platform::DataFolder(lister::kProgramName, &problem);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // wanted by the web views
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(lister::kProgramName);
+  QApplication::setWindowIcon(MakeAppIcon());
+  TFMain FMain(std::move(dataFolder), problem);
+  FMain.show();
+  if (shown) shown(FMain);
+  return app.exec();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Settings of the running process that a program adjusts at start.
+
+namespace platform {
+
+/// Raises the soft limit of open descriptors to the hard limit, so that a deep walk may use
+/// all the system allows. Does nothing where there is no such limit (Windows) or on failure.
+void RaiseOpenFileLimit();
+
+/// True when the process runs as the superuser (effective user id 0 on POSIX); always false on
+/// Windows.
+bool RunsAsSuperuser();
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// Where the programs keep their files when their own folder is not writable: only a folder of
+// the user's own that no one else may write to, never a shared one.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "platform/paths.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
+
+namespace {
+
+using testing_support::TempTree;
+
+TEST(DataFolder, IsTheExecutableFolderWhileItIsWritable) {
+  std::string problem;
+  EXPECT_EQ(platform::DataFolder("Test", &problem), platform::ExecutableFolder());
+  EXPECT_EQ(problem, "");
+}
+
+// What DataFolder gives as nobody (whose executable folder, the build tree, is root's): "ok "
+// and the folder with its mode and owner, or "no " and the problem.
+std::string AsNobody(const std::string& app, const std::function<void()>& environment) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  const int status = testing_support::RunUnprivileged([&] {
+    close(pipeFds[0]);
+    environment();
+    std::string problem, answer;
+    if (const auto folder = platform::DataFolder(app, &problem)) {
+      struct stat st {};
+      stat(folder->c_str(), &st);
+      answer = "ok " + *folder + " mode " + std::to_string(st.st_mode & 07777) +
+               (st.st_uid == geteuid() ? " mine" : " foreign");
+    } else {
+      answer = "no " + problem;
+    }
+    return write(pipeFds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size())
+               ? 0
+               : 1;
+  });
+  close(pipeFds[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+  close(pipeFds[0]);
+  return status == 0 ? answer : "child failed with " + std::to_string(status);
+}
+
+void ChownToNobody(const std::string& path) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+struct Case {
+  const char* name;
+  // Prepares t (as root) and returns the environment the child sets; HOME and XDG_DATA_HOME
+  // are unset before it runs.
+  std::function<void(TempTree& t)> prepare;
+  std::function<void(const TempTree& t)> environment;
+  std::function<std::string(const TempTree& t)> expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+void Xdg(const TempTree& t) { setenv("XDG_DATA_HOME", t.path("data").c_str(), 1); }
+
+const Case kCases[] = {
+    {"MissingFolderIsMadePrivate", [](TempTree& t) { t.folder("data").mode("data", 0777); }, Xdg,
+     [](const TempTree& t) { return "ok " + t.path("data/DataFolderTestApp") + " mode 448 mine"; }},
+    {"OwnPrivateFolderIsUsed",
+     [](TempTree& t) {
+       t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0700);
+       ChownToNobody(t.path("data/DataFolderTestApp"));
+     },
+     Xdg,
+     [](const TempTree& t) { return "ok " + t.path("data/DataFolderTestApp") + " mode 448 mine"; }},
+    {"FolderOfAnotherUserIsRefused",
+     [](TempTree& t) { t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0755); },
+     Xdg,
+     [](const TempTree& t) {
+       return "no " + t.path("data/DataFolderTestApp") + ": owned by another user";
+     }},
+    {"GroupWritableFolderIsRefused",
+     [](TempTree& t) {
+       t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0770);
+       ChownToNobody(t.path("data/DataFolderTestApp"));
+     },
+     Xdg,
+     [](const TempTree& t) {
+       return "no " + t.path("data/DataFolderTestApp") + ": writable by other users";
+     }},
+    {"WorldWritableFolderIsRefused",
+     [](TempTree& t) {
+       t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0703);
+       ChownToNobody(t.path("data/DataFolderTestApp"));
+     },
+     Xdg,
+     [](const TempTree& t) {
+       return "no " + t.path("data/DataFolderTestApp") + ": writable by other users";
+     }},
+    {"LinkToAFolderOfAnotherUserIsRefused",
+     [](TempTree& t) {
+       t.folder("data").folder("foreign").mode("data", 0777);
+       ASSERT_EQ(symlink(t.path("foreign").c_str(), t.path("data/DataFolderTestApp").c_str()), 0);
+     },
+     Xdg,
+     [](const TempTree& t) {
+       return "no " + t.path("data/DataFolderTestApp") + ": owned by another user";
+     }},
+    {"RelativeXdgDataHomeIsIgnoredForHome",
+     [](TempTree& t) { t.folder("home").mode("home", 0777); },
+     [](const TempTree& t) {
+       setenv("XDG_DATA_HOME", "relative", 1);
+       setenv("HOME", t.path("home").c_str(), 1);
+     },
+     [](const TempTree& t) {
+       return "ok " + t.path("home/.local/share/DataFolderTestApp") + " mode 448 mine";
+     }},
+    {"HomeThatCannotBeMadeIsSaid", [](TempTree&) {},
+     [](const TempTree&) { setenv("HOME", "/nonexistent", 1); },
+     [](const TempTree&) {
+       return std::string(
+           "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission "
+           "denied");
+     }},
+    // nobody's entry in the password database names /nonexistent as its home; a fallback to a
+    // shared folder would have made /tmp/DataFolderTestApp instead.
+    {"UnsetHomeIsTakenFromThePasswordDatabase", [](TempTree&) {}, [](const TempTree&) {},
+     [](const TempTree&) {
+       return std::string(
+           "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission "
+           "denied");
+     }},
+};
+
+class DataFolderAsUser : public testing::TestWithParam<Case> {};
+
+TEST_P(DataFolderAsUser, FollowsTheRules) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
+  ASSERT_NE(getpwnam("nobody"), nullptr);
+  ASSERT_STREQ(getpwnam("nobody")->pw_dir, "/nonexistent");
+  ASSERT_NE(access("/nonexistent", F_OK), 0);
+  TempTree t;
+  GetParam().prepare(t);
+  // A name of this test's own, so that nothing anyone else made can answer for it.
+  const std::string app = "DataFolderTestApp";
+  const std::string shared = "/tmp/" + app;
+  ASSERT_FALSE(platform::Exists(shared));
+  const std::string answer = AsNobody(app, [&] {
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    GetParam().environment(t);
+  });
+  EXPECT_EQ(answer, GetParam().expected(t));
+  EXPECT_FALSE(platform::Exists(shared));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataFolderAsUser, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
