@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lister/app/app_icon.h"
+#include "lister/app/app_scheme.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/timed_run.h"
 #include "lister/core/caption.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
 
   AllowWebEngineAsRoot();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // wanted by the web views
+  RegisterAppScheme();
   QApplication app(argc, argv);
   QApplication::setApplicationName(lister::kProgramName);
   QApplication::setWindowIcon(MakeAppIcon());
