@@ -2,10 +2,13 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "lister/app/app_scheme.h"
 #include "lister/app/desktop_link_page.h"
+#include "lister/app/request_filter.h"
 #include "lister/core/banner_notice.h"
 #include "lister/core/build_settings.h"
 
@@ -20,13 +23,29 @@ QString ScriptString(const QString& text) {
 }  // namespace
 
 Banner::Banner(QWidget* parent, QUrl address)
-    : QObject(parent), address_(std::move(address)), view_(new QWebEngineView(parent)) {
+    : QObject(parent),
+      address_(std::move(address)),
+      noticeUrl_(QString("%1://banner/notice.html").arg(kAppScheme)),
+      profile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      store_(new PageStore(this)),
+      view_(new QWebEngineView(parent)) {
+  profile_->installUrlSchemeHandler(kAppScheme, store_);
+  store_->SetPage(noticeUrl_, QByteArray::fromStdString(lister::BannerNoticePage()));
+  profile_->setUrlRequestInterceptor(
+      new RequestFilter([this](const QUrl& url) { return MayLoad(url); }, this));
   view_->setObjectName("WebBrowser1");
-  view_->setPage(new DesktopLinkPage(view_));
+  view_->setPage(new DesktopLinkPage(
+      profile_, {"http", "https"}, [this](const QUrl& url) { return MayLoad(url); }, view_));
   connect(view_, &QWebEngineView::loadFinished, this, &Banner::WebBrowser1DocumentComplete);
 }
 
 QUrl Banner::DefaultAddress() { return QUrl(QString::fromUtf8(lister::kBannerUrl)); }
+
+bool Banner::MayLoad(const QUrl& url) const {
+  if (url == noticeUrl_) return true;
+  const QString scheme = url.scheme().toLower();
+  return (scheme == "http" || scheme == "https") && url.host() == address_.host();
+}
 
 void Banner::StartBanner() {
   if (view_) view_->load(address_);
@@ -44,13 +63,19 @@ void Banner::SetBannerHtml(const QString& html) {
 
 void Banner::WebBrowser1DocumentComplete() {
   if (!view_ || view_->page()->isLoading()) return;
+  if (view_->url() == noticeUrl_) {
+    SetBannerHtml(QString::fromStdString(lister::BannerNoticeHtml()));
+    emit bannerSettled(false);
+    return;
+  }
   QPointer<Banner> self(this);
   view_->page()->runJavaScript(
       "document.body ? document.body.outerHTML : ''", [self](const QVariant& result) {
-        if (!self) return;
-        const bool makersPage =
-            result.toString().contains(QString::fromUtf8(lister::kBannerMarker));
-        if (!makersPage) self->SetBannerHtml(QString::fromStdString(lister::BannerNoticeHtml()));
-        emit self->bannerSettled(makersPage);
+        if (!self || !self->view_) return;
+        if (result.toString().contains(QString::fromUtf8(lister::kBannerMarker))) {
+          emit self->bannerSettled(true);
+        } else {
+          self->view_->load(self->noticeUrl_);
+        }
       });
 }

@@ -6,9 +6,13 @@
 
 #include <QWebEngineView>
 
+class PageStore;
+class QWebEngineProfile;
+
 /// The banner panel: the browser `WebBrowser1`, which shows the maker's banner page, or the
 /// built-in notice when that page cannot be shown (offline, an error page, someone else's page).
-/// Links clicked in it open in the desktop's browser. No message is ever shown.
+/// The page may load from the banner's own site only, never a local file; its links open in the
+/// desktop's browser, and only when the user clicks them. No message is ever shown.
 class Banner : public QObject {
   Q_OBJECT
 
@@ -35,9 +39,15 @@ class Banner : public QObject {
 
  private:
   /// Document complete: ignored while the browser is still busy; otherwise reads the body's
-  /// outer markup and, unless it holds the marker word, puts the notice in.
+  /// outer markup and, unless it holds the marker word, puts the notice in. The notice goes
+  /// into a blank page of the program's own, styled as a plain page (an engine's error page
+  /// would lend it its grey look), not into whatever page failed.
   void WebBrowser1DocumentComplete();
+  bool MayLoad(const QUrl& url) const;
 
   QUrl address_;
+  QUrl noticeUrl_;
+  QWebEngineProfile* profile_;
+  PageStore* store_;
   QPointer<QWebEngineView> view_;
 };

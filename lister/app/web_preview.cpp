@@ -1,55 +1,127 @@
 #include "lister/app/web_preview.h"
 
-#include <QUrl>
+#include <QLabel>
+#include <QMetaObject>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
-#include <cstdio>
 
+#include "lister/app/app_scheme.h"
 #include "lister/app/desktop_link_page.h"
+#include "lister/app/request_filter.h"
 #include "lister/core/document_file.h"
-#include "lister/core/html_export.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 
 namespace {
-// Loaded from a file rather than handed over in memory: the engine refuses in-memory pages
-// over 2 MB, and a large tree renders to far more.
-constexpr const char* kPageName = ".tree-preview.html";
+
+constexpr const char* kHost = "tree";
+
+// Put first in every page served, so it binds before any of the page's own markup: nothing but
+// inline script and style, no fetch of any kind, no form target, no base address.
+constexpr const char* kPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "script-src 'unsafe-inline'; style-src 'unsafe-inline'; form-action 'none'; "
+    "base-uri 'none'\">";
+
+QByteArray ErrorPage(const QString& text) {
+  return QByteArray(kPolicy) +
+         "<html><head><meta charset=\"UTF-8\"><title></title><style>BODY { cursor: default; "
+         "font-size: 9pt; background-color: #F1F1F1 }</style></head><body><p>Cannot show "
+         "tree.xml: " +
+         text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+}
+
+bool IsOwnPage(const QUrl& url) { return url.scheme() == kAppScheme && url.host() == kHost; }
+
 }  // namespace
 
 WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
     : QObject(parent),
-      hasDataFolder_(dataFolder.has_value()),
-      dataFolder_(dataFolder.value_or("")),
-      view_(new QWebEngineView(parent)) {
+      dataFolder_(std::move(dataFolder)),
+      profile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      store_(new PageStore(this)),
+      view_(new QWebEngineView(parent)),
+      progress_(new QLabel(view_)) {
+  profile_->installUrlSchemeHandler(kAppScheme, store_);
+  profile_->setUrlRequestInterceptor(new RequestFilter(IsOwnPage, this));
   view_->setObjectName("WebBrowser2");
-  view_->setPage(new DesktopLinkPage(view_));
+  auto* page = new DesktopLinkPage(profile_, {"file"}, IsOwnPage, view_);
+  view_->setPage(page);
+  connect(view_, &QWebEngineView::loadFinished, this, &WebPreview::OnLoadFinished);
+  progress_->setObjectName("PreviewProgress");
+  progress_->setText(QStringLiteral("正在生成网页……"));
+  progress_->setStyleSheet("background-color: #FFFFE1; border: 1px solid #999999; padding: 4px;");
+  progress_->move(8, 8);
+  progress_->adjustSize();
+  progress_->hide();
 }
 
 WebPreview::~WebPreview() {
-  if (hasDataFolder_) std::remove(PagePath().c_str());
+  if (worker_.joinable()) worker_.join();
 }
-
-std::string WebPreview::PagePath() const { return platform::Join(dataFolder_, kPageName); }
 
 void WebPreview::ShowPreview() {
-  const std::string document = platform::Join(dataFolder_, lister::kDocumentName);
-  if (!hasDataFolder_ || !platform::Exists(document) || !view_) return;
-  try {
-    lister::ExportHtml(document, PagePath());
-  } catch (const lister::TransformError& e) {
-    ShowError(QString::fromStdString(e.what()));
-    return;
-  } catch (const platform::SystemError& e) {
-    ShowError(QString::fromStdString("Cannot create file \"" + e.path() + "\". " +
-                                     platform::SystemMessage(e.error())));
+  if (!dataFolder_ || !view_) return;
+  if (!platform::Exists(platform::Join(*dataFolder_, lister::kDocumentName))) return;
+  busy_ = true;
+  progress_->show();
+  progress_->raise();
+  if (working_) {
+    again_ = true;  // the run under way may predate the document: render once more after it
     return;
   }
-  view_->load(QUrl::fromLocalFile(QString::fromStdString(PagePath())));
+  StartTransform();
 }
 
-void WebPreview::ShowError(const QString& text) {
-  view_->setHtml("<html><head><title></title></head><body><p>Cannot show tree.xml: " +
-                 text.toHtmlEscaped() + "</p></body></html>");
+void WebPreview::StartTransform() {
+  if (worker_.joinable()) worker_.join();  // finished: its result is what called us
+  working_ = true;
+  again_ = false;
+  const std::string document = platform::Join(*dataFolder_, lister::kDocumentName);
+  worker_ = std::thread([this, document] {
+    QByteArray page(kPolicy);
+    QString error;
+    try {
+      lister::TransformTreeDocument(document, [&page](std::string_view bytes) {
+        page.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      });
+    } catch (const lister::TransformError& e) {
+      error = QString::fromStdString(e.what());
+    } catch (const platform::SystemError& e) {
+      error = QString::fromStdString(e.path() + ": " + platform::SystemMessage(e.error()));
+    } catch (const std::bad_alloc&) {
+      error = QStringLiteral("out of memory");
+    }
+    if (!error.isEmpty()) page.clear();
+    QMetaObject::invokeMethod(
+        this, [this, page = std::move(page), error]() mutable { OnTransformed(page, error); },
+        Qt::QueuedConnection);
+  });
+}
+
+void WebPreview::OnTransformed(QByteArray page, QString error) {
+  working_ = false;
+  if (again_) {
+    StartTransform();
+    return;
+  }
+  ShowPage(error.isEmpty() ? std::move(page) : ErrorPage(error));
+}
+
+void WebPreview::ShowPage(QByteArray html) {
+  if (!view_) return;
+  // A fresh address for every showing, so nothing of an earlier page is reused.
+  pageUrl_ = QUrl(QString("%1://%2/page-%3.html").arg(kAppScheme, kHost).arg(++shown_));
+  store_->Clear();
+  store_->SetPage(pageUrl_, std::move(html));
+  view_->load(pageUrl_);
+}
+
+void WebPreview::OnLoadFinished() {
+  if (!busy_ || working_ || view_->url() != pageUrl_) return;
+  busy_ = false;
+  progress_->hide();
+  emit previewShown();
 }

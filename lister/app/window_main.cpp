@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lister/app/app_icon.h"
+#include "lister/app/app_scheme.h"
 #include "lister/app/tfmain.h"
 #include "lister/core/caption.h"
 #include "platform/paths.h"
@@ -18,6 +19,7 @@ int RunWindow(int& argc, char** argv, const std::function<void(TFMain&)>& shown)
   std::string problem;
   std::optional<std::string> dataFolder = platform::DataFolder(lister::kProgramName, &problem);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // wanted by the web views
+  RegisterAppScheme();  // before the application object, as Qt WebEngine requires
   QApplication app(argc, argv);
   QApplication::setApplicationName(lister::kProgramName);
   QApplication::setWindowIcon(MakeAppIcon());

@@ -29,4 +29,11 @@ std::string BannerNoticeHtml() {
          home + "\">" + home + "</a><br>" + Escaped(kBannerProducts);
 }
 
+std::string BannerNoticePage() {
+  return "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title></title><style>"
+         "body { margin: 4px; font: 9pt sans-serif; color: black; background-color: white }\n"
+         "a { color: #0000EE; text-decoration: underline; cursor: pointer }\n"
+         "</style></head><body></body></html>";
+}
+
 }  // namespace lister

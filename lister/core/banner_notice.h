@@ -10,4 +10,8 @@ namespace lister {
 /// marker word, a banner that checks for the word keeps it once shown.
 std::string BannerNoticeHtml();
 
+/// The blank page the notice is put into: a plain page of its own look (black text on white,
+/// links blue and underlined), so the notice never wears the grey of an engine's error page.
+std::string BannerNoticePage();
+
 }  // namespace lister

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <utility>
 
+#include "lister/core/tree_document_reader.h"
+#include "platform/error.h"
+#include "platform/file_reader.h"
 #include "platform/paths.h"
 
 namespace lister {
@@ -36,8 +39,10 @@ std::string LocalPath(const char* pathOrUrl) {
     text = raw ? raw : "";
     xmlFree(raw);
   }
+  // Left as written: the system resolves links and ".." when the file is opened, and the file
+  // opened is what is checked.
   if (text.empty() || text[0] != '/') return "";
-  return platform::Absolute(text);
+  return text;
 }
 
 xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt);
@@ -62,6 +67,16 @@ void CollectStructured(void*, xmlErrorPtr error) {
   g_active->Collect(text + error->message, error->level >= XML_ERR_ERROR);
 }
 
+xmlDocPtr GuardedDocLoader(const xmlChar* uri, xmlDictPtr, int, void*, xsltLoadType type) {
+  if (!g_active) return nullptr;
+  const char* text = reinterpret_cast<const char*>(uri);
+  if (type != XSLT_LOAD_DOCUMENT) {
+    g_active->Collect(std::string("stylesheet ") + (text ? text : "?") + " refused\n", true);
+    return nullptr;
+  }
+  return g_active->Load(text);
+}
+
 int AllowReadCheck(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* value) {
   return g_active && g_active->MayRead(value) ? 1 : 0;
 }
@@ -84,6 +99,7 @@ XsltSandbox::XsltSandbox() : lock_(g_mutex) {
   prefs_ = NewLockedPrefs();
   previousPrefs_ = xsltGetDefaultSecurityPrefs();
   xsltSetDefaultSecurityPrefs(prefs_);  // consulted for xsl:import and xsl:include
+  xsltSetLoaderFunc(GuardedDocLoader);
   previousLoader_ = xmlGetExternalEntityLoader();
   xmlSetExternalEntityLoader(GuardedLoader);
   previousXmlGeneric_ = xmlGenericError;
@@ -102,25 +118,41 @@ XsltSandbox::~XsltSandbox() {
   xmlSetStructuredErrorFunc(previousXmlStructuredContext_, previousXmlStructured_);
   xmlSetGenericErrorFunc(previousXmlGenericContext_, previousXmlGeneric_);
   xmlSetExternalEntityLoader(previousLoader_);
+  xsltSetLoaderFunc(nullptr);  // libxslt's own loader again
   xsltSetDefaultSecurityPrefs(previousPrefs_);
   xsltFreeSecurityPrefs(prefs_);
   g_active = nullptr;
 }
 
-void XsltSandbox::AllowRead(const std::string& path) {
-  readable_.push_back(platform::Absolute(path));
-}
+void XsltSandbox::AllowRead(const platform::FileId& id) { readable_.push_back(id); }
 
 void XsltSandbox::Guard(xsltTransformContextPtr ctxt) const {
   xsltSetCtxtSecurityPrefs(prefs_, ctxt);
 }
 
 bool XsltSandbox::MayRead(const char* pathOrUrl) {
+  const bool local = !LocalPath(pathOrUrl).empty();
+  if (!local) error_ = true;
+  return local;
+}
+
+xmlDocPtr XsltSandbox::Load(const char* pathOrUrl) {
   const std::string path = LocalPath(pathOrUrl);
-  const bool allowed =
-      !path.empty() && std::find(readable_.begin(), readable_.end(), path) != readable_.end();
-  if (!allowed) error_ = true;
-  return allowed;
+  const std::string refused = std::string("access to ") + (pathOrUrl ? pathOrUrl : "?") + " refused";
+  if (path.empty()) return Collect(refused + "\n", true), nullptr;
+  platform::FileContents file;
+  try {
+    file = platform::ReadRegularFile(path);
+  } catch (const platform::SystemError&) {
+    return Collect(refused + "\n", true), nullptr;
+  }
+  if (std::find(readable_.begin(), readable_.end(), file.id) == readable_.end()) {
+    return Collect(refused + "\n", true), nullptr;
+  }
+  ReadProblem problem = ReadProblem::None;
+  XmlDocPtr doc = ReadDocument(file.bytes, path, problem);
+  if (!doc) Collect("cannot read " + path + "\n", true);
+  return doc.release();
 }
 
 void XsltSandbox::Collect(const std::string& text, bool error) {
@@ -157,10 +189,9 @@ std::string XsltSandbox::TakeMessages() {
 
 namespace {
 
-xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
-  if (g_active && g_active->MayRead(url)) {
-    return xmlNoNetExternalEntityLoader(url, id, ctxt);
-  }
+// Documents with declarations are refused before any entity is looked at, so nothing ever
+// needs an external entity.
+xmlParserInputPtr GuardedLoader(const char* url, const char*, xmlParserCtxtPtr) {
   if (g_active)
     g_active->Collect(std::string("access to ") + (url ? url : "?") + " refused\n", true);
   return nullptr;

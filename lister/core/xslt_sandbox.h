@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide libxml2 and libxslt hooks that lock one transformation down: which files it
 // may read, what it may never do, and where the libraries' messages go.
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/xsltInternals.h>
 
@@ -8,20 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_reader.h"
+
 namespace lister {
 
 class XsltSandbox {
  public:
   /// Installs the hooks; only one sandbox exists at a time (others wait for it). Until more are
-  /// allowed, no file may be read.
+  /// allowed, no file may be read. Stylesheet imports and includes are always refused.
   XsltSandbox();
   /// Puts the previous hooks back.
   ~XsltSandbox();
   XsltSandbox(const XsltSandbox&) = delete;
   XsltSandbox& operator=(const XsltSandbox&) = delete;
 
-  /// Lets the parsers and the stylesheet read the file at absolute `path`.
-  void AllowRead(const std::string& path);
+  /// Lets the stylesheet's document() read the file `id`, whatever path names it; every other
+  /// file is refused once opened, so neither a link nor ".." reaches another file.
+  void AllowRead(const platform::FileId& id);
 
   /// Applies the sandbox's rules to a transformation: no network, no file written, no folder
   /// created, reads only of allowed files.
@@ -34,14 +38,15 @@ class XsltSandbox {
   /// libxslt reports some faults (an unknown instruction, say) without failing the call.
   bool TakeError();
 
-  /// Entry points for the C hooks: `MayRead` notes a refusal; `Collect` notes an error when
-  /// `error` is set.
+  /// Entry points for the C hooks: `MayRead` passes local files on to `Load`, which reads an
+  /// allowed one (refusals are noted as errors); `Collect` notes an error when `error` is set.
   bool MayRead(const char* pathOrUrl);
+  xmlDocPtr Load(const char* pathOrUrl);
   void Collect(const std::string& text, bool error);
 
  private:
   std::unique_lock<std::mutex> lock_;
-  std::vector<std::string> readable_;
+  std::vector<platform::FileId> readable_;
   std::string messages_;
   bool error_ = false;
   xsltSecurityPrefsPtr prefs_ = nullptr;

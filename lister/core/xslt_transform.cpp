@@ -16,83 +16,39 @@
 #include <memory>
 #include <optional>
 
+#include "lister/core/stylesheet.h"
+#include "lister/core/tree_document_reader.h"
+#include "lister/core/tree_page_writer.h"
 #include "lister/core/xslt_sandbox.h"
+#include "platform/error.h"
+#include "platform/file_reader.h"
 #include "platform/paths.h"
+#include "platform/thread_stack.h"
 
 namespace lister {
 namespace {
 
-// The document may be large and deep (a folder chain thousands of levels down), beyond the
-// parser's default limits. Its entities stay unexpanded and nothing is fetched for it.
-constexpr int kDocumentOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
-// Stylesheets are small: the default limits stay, and with them the guard against entity
-// expansion bombs.
-constexpr int kStylesheetOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOCDATA;
-// A folder level costs two template levels; the parser's 2,048 document levels must fit.
-constexpr int kMaxTemplateDepth = 5000;
+// A folder level costs the carried stylesheet two template levels; a stylesheet of someone
+// else's gets some more, and a recursion with no end still meets the limit.
+constexpr int kTemplateLevelsPerLevel = 4;
+constexpr int kSpareTemplateLevels = 1000;
+// Stack for one template level of libxslt's recursion, measured with room to spare, and the
+// least any transformation gets.
+constexpr std::size_t kStackPerTemplateLevel = 4096;
+constexpr std::size_t kLeastStack = 8u << 20;
 
-struct DocFree {
-  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
 struct StyleFree {
   void operator()(xsltStylesheetPtr style) const { xsltFreeStylesheet(style); }
 };
 struct ContextFree {
   void operator()(xsltTransformContextPtr ctxt) const { xsltFreeTransformContext(ctxt); }
 };
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 using StylePtr = std::unique_ptr<xsltStylesheet, StyleFree>;
 using ContextPtr = std::unique_ptr<xsltTransformContext, ContextFree>;
 
 [[noreturn]] void Fail(XsltSandbox& sandbox, const std::string& what) {
   const std::string detail = sandbox.TakeMessages();
   throw TransformError(detail.empty() ? what : what + ": " + detail);
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The value of pseudo-attribute `name` in the text of a processing instruction.
-std::optional<std::string> PseudoAttribute(std::string_view text, std::string_view name) {
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t eq = text.find('=', pos);
-    if (eq == std::string_view::npos) return std::nullopt;
-    const std::size_t open = text.find_first_not_of(" \t\r\n", eq + 1);
-    if (open == std::string_view::npos || (text[open] != '"' && text[open] != '\'')) {
-      return std::nullopt;
-    }
-    const std::size_t close = text.find(text[open], open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    if (Trim(text.substr(pos, eq - pos)) == name) {
-      return std::string(text.substr(open + 1, close - open - 1));
-    }
-    pos = close + 1;
-  }
-}
-
-bool IsXslType(const std::string& type) {
-  return type == "text/xsl" || type == "text/xml" || type == "application/xml" ||
-         type == "application/xslt+xml";
-}
-
-// The href of the first xml-stylesheet instruction of an XSL type before the root element.
-std::optional<std::string> StylesheetHref(xmlDocPtr doc) {
-  for (xmlNodePtr node = doc->children; node; node = node->next) {
-    if (node->type == XML_ELEMENT_NODE) break;
-    if (node->type != XML_PI_NODE || !xmlStrEqual(node->name, BAD_CAST "xml-stylesheet")) {
-      continue;
-    }
-    const std::string_view text = node->content ? reinterpret_cast<const char*>(node->content) : "";
-    const auto type = PseudoAttribute(text, "type");
-    if (type && IsXslType(*type)) {
-      if (auto href = PseudoAttribute(text, "href")) return href;
-    }
-  }
-  return std::nullopt;
 }
 
 std::string Unescape(const std::string& text) {
@@ -102,9 +58,15 @@ std::string Unescape(const std::string& text) {
   return result;
 }
 
-// The local path an href names, taken relative to `folder`; TransformError for any other
-// address, so a document cannot make the program fetch a stylesheet from the network.
-std::string StylesheetPath(const std::string& href, const std::string& folder) {
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The path of the stylesheet an href names, when it is a file in `folder` itself (by a name,
+// a "./" name or a file URL of the folder); nullopt for anything else, so a document can
+// neither fetch a stylesheet from the network nor apply one from another folder.
+std::optional<std::string> StylesheetPath(const std::string& href, const std::string& folder) {
   std::string rest = href;
   const std::size_t colon = href.find(':');
   const bool hasScheme =
@@ -117,7 +79,7 @@ std::string StylesheetPath(const std::string& href, const std::string& folder) {
     std::string scheme = href.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "file") throw TransformError("stylesheet " + href + " is not a local file");
+    if (scheme != "file") return std::nullopt;
     rest = href.substr(colon + 1);
     if (rest.rfind("//localhost/", 0) == 0) {
       rest.erase(0, 11);
@@ -126,17 +88,30 @@ std::string StylesheetPath(const std::string& href, const std::string& folder) {
     }
   }
   const std::string path = Unescape(rest);
-  if (path.empty()) throw TransformError("the stylesheet address is empty");
-  return platform::Absolute(path[0] == '/' ? path : platform::Join(folder, path));
+  if (path.empty()) return std::nullopt;
+  const std::string full = platform::Absolute(path[0] == '/' ? path : platform::Join(folder, path));
+  if (FolderOf(full) != folder || full.size() <= folder.size() + 1) return std::nullopt;
+  return full;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+platform::FileContents Read(const std::string& path, const std::string& what) {
+  try {
+    return platform::ReadRegularFile(path);
+  } catch (const platform::SystemError& e) {
+    throw TransformError("cannot read " + what + path + ": " + platform::SystemMessage(e.error()));
+  }
 }
 
-StylePtr LoadStylesheet(XsltSandbox& sandbox, const std::string& path) {
-  DocPtr doc(xmlReadFile(path.c_str(), nullptr, kStylesheetOptions));
+[[noreturn]] void Refuse(const std::string& path, ReadProblem problem) {
+  if (problem == ReadProblem::HasDoctype) throw TransformError(path + " " + kDoctypeRefused);
+  throw TransformError("cannot read " + path);
+}
+
+StylePtr LoadStylesheet(XsltSandbox& sandbox, const platform::FileContents& file,
+                        const std::string& path) {
+  ReadProblem problem = ReadProblem::None;
+  XmlDocPtr doc = ReadDocument(file.bytes, path, problem);
+  if (problem == ReadProblem::HasDoctype) Refuse("stylesheet " + path, problem);
   if (!doc) Fail(sandbox, "cannot read stylesheet " + path);
   StylePtr style(xsltParseStylesheetDoc(doc.get()));
   if (style) doc.release();  // now owned by the stylesheet
@@ -145,15 +120,24 @@ StylePtr LoadStylesheet(XsltSandbox& sandbox, const std::string& path) {
   return style;
 }
 
-DocPtr Apply(XsltSandbox& sandbox, xsltStylesheetPtr style, xmlDocPtr doc,
-             const std::string& stylePath) {
+XmlDocPtr Apply(XsltSandbox& sandbox, xsltStylesheetPtr style, xmlDocPtr doc,
+                const std::string& stylePath) {
   ContextPtr ctxt(xsltNewTransformContext(style, doc));
   if (!ctxt) Fail(sandbox, "cannot apply stylesheet " + stylePath);
   sandbox.Guard(ctxt.get());
-  ctxt->maxTemplateDepth = kMaxTemplateDepth;
-  DocPtr result(xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, ctxt.get()));
+  const std::size_t levels = DocumentDepth(doc);
+  const std::size_t templateLevels = kTemplateLevelsPerLevel * levels + kSpareTemplateLevels;
+  ctxt->maxTemplateDepth = static_cast<int>(templateLevels);
+  XmlDocPtr result;
+  // libxslt recurses once per template level: a deep tree needs a deep stack.
+  platform::RunWithStack(std::max(kLeastStack, templateLevels * kStackPerTemplateLevel), [&] {
+    result.reset(xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, ctxt.get()));
+  });
   const bool failed = !result || ctxt->state != XSLT_STATE_OK;
-  if (sandbox.TakeError() || failed) Fail(sandbox, "stylesheet " + stylePath + " failed");
+  if (sandbox.TakeError() || failed) {
+    Fail(sandbox, "stylesheet " + stylePath + " failed on a document " + std::to_string(levels) +
+                      " levels deep");
+  }
   sandbox.TakeMessages();  // xsl:message output of a successful run is not an error
   return result;
 }
@@ -190,33 +174,87 @@ void Serialise(XsltSandbox& sandbox, xsltStylesheetPtr style, xmlDocPtr result,
   SinkState state{&sink, nullptr};
   xmlOutputBufferPtr out = xmlOutputBufferCreateIO(WriteToSink, CloseSink, &state, encoder);
   if (!out) Fail(sandbox, "cannot write the page");
-  const int saved = xsltSaveResultTo(out, result, style);
+  int saved = -1;
+  // The serialiser, too, recurses once per element.
+  platform::RunWithStack(kLeastStack + DocumentDepth(result) * kStackPerTemplateLevel,
+                         [&] { saved = xsltSaveResultTo(out, result, style); });
   const int closed = xmlOutputBufferClose(out);
   if (state.error) std::rethrow_exception(state.error);
   if (saved < 0 || closed < 0) Fail(sandbox, "cannot write the page");
 }
 
-}  // namespace
-
-void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink) {
-  XsltSandbox sandbox;
-  const std::string docPath = platform::Absolute(xmlPath);
-  sandbox.AllowRead(docPath);
-  DocPtr doc(xmlReadFile(docPath.c_str(), nullptr, kDocumentOptions));
-  if (!doc) Fail(sandbox, "cannot read " + docPath);
+// libxslt's whole path: any stylesheet but the carried one.
+void TransformWithLibxslt(XsltSandbox& sandbox, const platform::FileContents& document,
+                          const std::string& docPath, const platform::FileContents& stylesheet,
+                          const std::string& stylePath, const PageSink& sink) {
+  ReadProblem problem = ReadProblem::None;
+  XmlDocPtr doc = ReadDocument(document.bytes, docPath, problem);
+  if (!doc) {
+    if (problem == ReadProblem::HasDoctype) Refuse(docPath, problem);
+    Fail(sandbox, "cannot read " + docPath);
+  }
   sandbox.TakeError();  // what the parser recovered from is no fault of the stylesheet
-  const auto href = StylesheetHref(doc.get());
-  if (!href) throw TransformError(docPath + " names no stylesheet");
-  const std::string stylePath = StylesheetPath(*href, FolderOf(docPath));
-  sandbox.AllowRead(stylePath);
-  StylePtr style = LoadStylesheet(sandbox, stylePath);
-  DocPtr result = Apply(sandbox, style.get(), doc.get(), stylePath);
+  StylePtr style = LoadStylesheet(sandbox, stylesheet, stylePath);
+  XmlDocPtr result = Apply(sandbox, style.get(), doc.get(), stylePath);
   Serialise(sandbox, style.get(), result.get(), sink);
 }
 
-std::string TransformTreeDocument(const std::string& xmlPath) {
+// The carried stylesheet's page around the body's content, as libxslt makes it.
+struct PageFrame {
+  std::string head, tail;
+};
+
+PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& stylesheet,
+                       const std::string& stylePath) {
+  static const std::string empty =
+      "<?xml version=\"1.0\"?><TreeView></TreeView>";
+  ReadProblem problem = ReadProblem::None;
+  XmlDocPtr doc = ReadDocument(empty, "tree.xml", problem);
+  StylePtr style = LoadStylesheet(sandbox, stylesheet, stylePath);
+  XmlDocPtr result = Apply(sandbox, style.get(), doc.get(), stylePath);
   std::string page;
-  TransformTreeDocument(xmlPath, [&page](std::string_view bytes) { page.append(bytes); });
+  Serialise(sandbox, style.get(), result.get(), [&](std::string_view bytes) { page += bytes; });
+  constexpr std::string_view kBody = "<body></body>";
+  const std::size_t body = page.find(kBody);
+  if (body == std::string::npos) throw TransformError("stylesheet " + stylePath + " failed");
+  return {page.substr(0, body + 6), page.substr(body + 6)};
+}
+
+}  // namespace
+
+void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
+                           TransformEngine engine) {
+  XsltSandbox sandbox;
+  const std::string docPath = platform::Absolute(xmlPath);
+  const platform::FileContents document = Read(docPath, "");
+  sandbox.AllowRead(document.id);
+  ReadProblem problem = ReadProblem::None;
+  const auto href = StylesheetHref(document.bytes, docPath, problem);
+  if (problem != ReadProblem::None) {
+    if (problem == ReadProblem::HasDoctype) Refuse(docPath, problem);
+    Fail(sandbox, "cannot read " + docPath);
+  }
+  if (!href) throw TransformError(docPath + " names no stylesheet");
+  const std::string folder = FolderOf(docPath);
+  const auto stylePath = StylesheetPath(*href, folder);
+  if (!stylePath) {
+    throw TransformError("cannot read stylesheet " + *href + ": only a stylesheet in " + folder +
+                         " is applied");
+  }
+  const platform::FileContents stylesheet = Read(*stylePath, "stylesheet ");
+  sandbox.AllowRead(stylesheet.id);
+  if (engine == TransformEngine::Fastest && stylesheet.bytes == CarriedStylesheet()) {
+    const PageFrame frame = CarriedFrame(sandbox, stylesheet, *stylePath);
+    WriteTreePage(document.bytes, docPath, frame.head, frame.tail, sink);
+    return;
+  }
+  TransformWithLibxslt(sandbox, document, docPath, stylesheet, *stylePath, sink);
+}
+
+std::string TransformTreeDocument(const std::string& xmlPath, TransformEngine engine) {
+  std::string page;
+  TransformTreeDocument(
+      xmlPath, [&page](std::string_view bytes) { page.append(bytes); }, engine);
   return page;
 }
 

@@ -17,21 +17,33 @@ class TransformError : public std::runtime_error {
 /// Receives the page in pieces, in order.
 using PageSink = std::function<void(std::string_view bytes)>;
 
+/// Which code makes the page of the carried stylesheet. `Fastest` renders it directly in one
+/// streaming pass, byte for byte as libxslt would; `Libxslt` always goes through libxslt (tests
+/// compare the two). Any other stylesheet always goes through libxslt.
+enum class TransformEngine { Fastest, Libxslt };
+
 /// Reads the tree document at `xmlPath`, takes the first xml-stylesheet processing instruction
-/// of an XSL type, loads the stylesheet its href names (relative to the document's folder; a
-/// local file only), applies it and hands the serialised result, in the stylesheet's output
-/// method and encoding, to `sink`.
+/// of an XSL type, loads the stylesheet its href names, applies it and hands the serialised
+/// result, in the stylesheet's output method and encoding, to `sink`. The stylesheet must be a
+/// file in the document's own folder (named plainly, or by a file URL of that folder); any other
+/// address gets the same "cannot read stylesheet" error as a missing file.
 ///
-/// Locked down: no network access, no DTD or external entity loaded, no file written or folder
-/// created by the stylesheet (xsl:document and extension writers fail), and no file read but
-/// the document and the stylesheet (xsl:import, xsl:include and document() of others fail).
+/// Locked down: a document (or stylesheet) with a document type declaration is refused before
+/// any of its declarations is read, so no entity is ever expanded or loaded; no network access;
+/// no file written or folder created by the stylesheet (xsl:document and extension writers
+/// fail); and no file read but the document and the stylesheet, compared as the files opened
+/// (device and inode), not as path text (xsl:import, xsl:include and document() of others
+/// fail). Documents may nest as deep as a walk goes; the template recursion limit and the stack
+/// follow the document's depth, and an error names that depth.
 /// Throws TransformError when the document or the stylesheet cannot be read or parsed, the
-/// document names no stylesheet, or the transformation reports an error; `sink` has then
-/// received nothing. An exception thrown by `sink` ends the output and propagates.
-/// Safe to call from several threads: transformations run one at a time.
-void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink);
+/// document names no stylesheet, or the transformation reports an error; `sink` may then have
+/// received part of a page, which is no page. An exception thrown by `sink` ends the output and
+/// propagates. Safe to call from several threads: transformations run one at a time.
+void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
+                           TransformEngine engine = TransformEngine::Fastest);
 
 /// The same, returning the whole page.
-std::string TransformTreeDocument(const std::string& xmlPath);
+std::string TransformTreeDocument(const std::string& xmlPath,
+                                  TransformEngine engine = TransformEngine::Fastest);
 
 }  // namespace lister

@@ -7,7 +7,16 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "lister/app/app_scheme.h"
+
 namespace web_engine_support {
+namespace {
+
+// The program registers its scheme before its application object; so do the tests, whose
+// application object QTEST_MAIN makes.
+const bool g_schemeRegistered = (RegisterAppScheme(), true);
+
+}  // namespace
 
 constexpr int kTimeoutMs = 30000;
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "lister/core/html_export.h"
 #include "lister/core/stylesheet.h"
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<?xml version=\"1.0\"?><!DOCTYPE xsl:stylesheet ["
                     "<!ENTITY e SYSTEM \"@DIR@/private.xml\">]>" +
                         Stylesheet("<p>&e;</p>").substr(22),
-                    "refused"},
+                    "document type declaration"},
         HostileCase{"MessageTerminate",
                     Stylesheet("<xsl:message terminate=\"yes\">stop</xsl:message>"), "failed"},
         HostileCase{"EndlessRecursion",
@@ -167,10 +168,15 @@ TEST_P(StylesheetAddress, IsResolvedOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StylesheetAddress,
     testing::Values(AddressCase{"Relative", "tree.xsl", "<p>styled</p>"},
-                    AddressCase{"RelativeEscaped", "sub%20dir/x.xsl", "<p>from sub</p>"},
-                    AddressCase{"Absolute", "@DIR@/sub dir/x.xsl", "<p>from sub</p>"},
+                    AddressCase{"DotRelative", "./tree.xsl", "<p>styled</p>"},
                     AddressCase{"FileUrl", "file://@DIR@/tree.xsl", "<p>styled</p>"},
-                    AddressCase{"Http", "http://127.0.0.1:9/tree.xsl", "is not a local file"},
+                    AddressCase{"AbsoluteSameFolder", "@DIR@/tree.xsl", "<p>styled</p>"},
+                    // Only a stylesheet in the document's own folder is applied; anything else
+                    // gets the missing stylesheet's message.
+                    AddressCase{"Subfolder", "sub%20dir/x.xsl", "cannot read stylesheet"},
+                    AddressCase{"OtherFolder", "@DIR@/sub dir/x.xsl", "cannot read stylesheet"},
+                    AddressCase{"Parent", "../tree.xsl", "cannot read stylesheet"},
+                    AddressCase{"Http", "http://127.0.0.1:9/tree.xsl", "cannot read stylesheet"},
                     AddressCase{"Missing", "nothere.xsl", "cannot read stylesheet"}),
     [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
@@ -193,20 +199,166 @@ TEST(Transform, DocumentProblemsAreErrors) {
                lister::TransformError);
 }
 
-TEST(Transform, DeepDocumentRendersEveryLevel) {
-  constexpr int kLevels = 2000;
-  std::string body, path;
-  for (int i = 0; i < kLevels; ++i) body += Folder(path += "/d");
-  body += File(path + "/f", "f");
-  for (int i = 0; i < kLevels; ++i) body += End();
-  Fixture fixture(std::string(lister::CarriedStylesheet()), Document(body));
-  const std::string page = lister::TransformTreeDocument(fixture.xml());
-  std::size_t items = 0;
-  for (std::size_t pos = 0; (pos = page.find("class=\"clsItem\"", pos)) != std::string::npos;
-       ++pos) {
-    ++items;
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; (pos = text.find(piece, pos)) != std::string::npos; ++pos) ++count;
+  return count;
+}
+
+// A chain of `levels` folders with a file at the bottom (short labels: full paths would make
+// the document grow with the square of the depth).
+std::string Chain(int levels) {
+  std::string body;
+  for (int i = 0; i < levels; ++i) body += Folder("d");
+  body += File("/f", "f");
+  for (int i = 0; i < levels; ++i) body += End();
+  return Document(body);
+}
+
+TEST(Transform, TenThousandLevelsRenderWithEitherStylesheet) {
+  constexpr int kLevels = 10000;
+  // The carried stylesheet, and an edited copy of it, which goes through libxslt.
+  for (const std::string& xsl : {std::string(lister::CarriedStylesheet()),
+                                 std::string(lister::CarriedStylesheet()) + "<!-- edited -->"}) {
+    Fixture fixture(xsl, Chain(kLevels));
+    const std::string page = lister::TransformTreeDocument(fixture.xml());
+    EXPECT_EQ(Count(page, "class=\"clsItem\""), kLevels + 1u);
+    EXPECT_EQ(Count(page, "</div>"), 2 * kLevels + 1u);
   }
-  EXPECT_EQ(items, kLevels + 1u);
+}
+
+TEST(Transform, EndlessRecursionNamesTheDocumentsDepth) {
+  Fixture fixture(
+      "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\" "
+      "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+      "<xsl:template match=\"/\"><xsl:call-template name=\"r\"/></xsl:template>"
+      "<xsl:template name=\"r\"><p><xsl:call-template name=\"r\"/></p>"
+      "</xsl:template></xsl:stylesheet>",
+      Chain(3));
+  try {
+    lister::TransformTreeDocument(fixture.xml());
+    ADD_FAILURE() << "no error";
+  } catch (const lister::TransformError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("failed on a document 5 levels deep"));
+    EXPECT_THAT(e.what(), HasSubstr(fixture.tree.path("tree.xsl")));
+  }
+}
+
+// Every kind of value the serialiser escapes in its own way, every attribute form, nodes that
+// are not rendered, and a nesting deeper than the parser's default limit.
+TEST(Transform, CarriedStylesheetRendersExactlyAsLibxslt) {
+  std::string ascii;
+  for (char c = 0x20; c < 0x7f; ++c) ascii += c;
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<Tree Text=\"d\">";
+  for (int i = 0; i < 300; ++i) deep += "</Tree>";
+  const std::string escapedAscii = [&] {
+    std::string out;
+    for (const char c : ascii) {
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+    }
+    return out;
+  }();
+  const std::vector<std::string> documents = {
+      Document(""),
+      Document(Folder("/") + End()),
+      Document(Folder("/r & <x> \"q\" 'a' \xe4\xb8\xad") + File("/r/a b%&c\xe4\xb8\xad", "a b%&<c") +
+               Folder("/r/e", "false") + End() + Folder("/r/f", "TRUE") + File("/r/f/x", "x") +
+               End() + End()),
+      Document("<Tree Text=\"" + escapedAscii + "\" URL=\"" + escapedAscii + "\"/>\r\n" +
+               "<Tree Text=\"&#9;t&#10;n&#13;r &amp;{y} &amp;{z\" URL=\" &#9;&#10;&#13; a &amp;{x} \"/>" +
+               "<Tree Text=\"q&quot;only\" URL=\"\" Target=\"\"/><Tree URL=\"   \" Target=\"_top\"/>" +
+               "<Tree/><Tree Expanded=\"\"><Tree/></Tree><Tree Expanded=\"true\"><Other/></Tree>"),
+      Document("<Tree Text=\"t\" Expanded=\"true\"><!-- c --><?pi x?>text<Other><Tree Text=\"no\"/>"
+               "</Other><x:Tree xmlns:x=\"urn:x\" Text=\"no\"/><Tree x:Text=\"no\" Text=\"yes\" "
+               "xmlns:x=\"urn:x\"/><![CDATA[<Tree>]]></Tree>" +
+               deep),
+      "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n"
+      "<Other><Tree Text=\"no\"/></Other>\r\n",
+      "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n"
+      "<TreeView xmlns=\"urn:x\"><Tree Text=\"no\"/></TreeView>\r\n",
+  };
+  for (const std::string& document : documents) {
+    Fixture fixture(std::string(lister::CarriedStylesheet()), document);
+    const std::string ours = lister::TransformTreeDocument(fixture.xml());
+    EXPECT_EQ(ours, lister::TransformTreeDocument(fixture.xml(), lister::TransformEngine::Libxslt))
+        << document;
+    EXPECT_THAT(ours, HasSubstr("function Expand(obj)"));
+  }
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string document;
+};
+
+class RefusedDocument : public testing::TestWithParam<RefusedCase> {};
+
+// Neither path expands or loads anything a document declares: a declaration is refused before
+// its contents are read (the bomb below would otherwise take gigabytes).
+TEST_P(RefusedDocument, IsRefusedWithItsReason) {
+  for (const std::string& xsl : {std::string(lister::CarriedStylesheet()),
+                                 std::string(lister::CarriedStylesheet()) + "<!-- edited -->"}) {
+    Fixture fixture(xsl, GetParam().document);
+    try {
+      const std::string page = lister::TransformTreeDocument(fixture.xml());
+      ADD_FAILURE() << "no error; page of " << page.size() << " bytes";
+    } catch (const lister::TransformError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("holds a document type declaration"));
+      EXPECT_THAT(e.what(), testing::Not(HasSubstr(kSecret)));
+    }
+  }
+}
+
+std::string Bomb() {
+  std::string dtd = "<!DOCTYPE TreeView [<!ENTITY a0 \"ha\">";
+  for (int i = 1; i <= 10; ++i) {
+    dtd += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) dtd += "&a" + std::to_string(i - 1) + ";";
+    dtd += "\">";
+  }
+  return "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n" +
+         dtd + "]>\r\n<TreeView><Tree Text=\"&a10;\"/></TreeView>\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedDocument,
+    testing::Values(
+        RefusedCase{"EntityBomb", Bomb()},
+        RefusedCase{"ExternalEntity",
+                    "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>"
+                    "<!DOCTYPE TreeView [<!ENTITY e SYSTEM \"private.xml\">]>"
+                    "<TreeView><Tree Text=\"&e;\"/></TreeView>"},
+        RefusedCase{"ExternalSubset",
+                    "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>"
+                    "<!DOCTYPE TreeView SYSTEM \"private.xml\"><TreeView/>"},
+        RefusedCase{"PlainDoctype",
+                    "<?xml version=\"1.0\"?><!DOCTYPE TreeView><?xml-stylesheet type=\"text/xsl\" "
+                    "href=\"tree.xsl\"?><TreeView/>"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(Transform, DocumentReadsCompareTheFilesNotTheirPaths) {
+  // lnk/../tree.xml reads as tree.xml beside the stylesheet, but the system takes it to the
+  // tree.xml of the folder above lnk's target.
+  TempTree tree;
+  tree.file("other/tree.xml", "<p>" + std::string(kSecret) + "</p>").folder("other/sub");
+  tree.file("data/tree.xml", Document(Folder("/r") + End()));
+  ASSERT_EQ(symlink(tree.path("other/sub").c_str(), tree.path("data/lnk").c_str()), 0);
+  const auto xsl = [&](const std::string& target) {
+    return Stylesheet("<p><xsl:copy-of select=\"document('" + target + "')\"/></p>");
+  };
+  tree.file("data/tree.xsl", xsl(tree.path("data/lnk/../tree.xml")));
+  try {
+    const std::string page = lister::TransformTreeDocument(tree.path("data/tree.xml"));
+    ADD_FAILURE() << "no error; page: " << page.substr(0, 200);
+  } catch (const lister::TransformError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("refused"));
+    EXPECT_THAT(e.what(), testing::Not(HasSubstr(kSecret)));
+  }
+  // The document itself, by another path (a link to its folder), is still allowed.
+  ASSERT_EQ(symlink(tree.path("data").c_str(), tree.path("alias").c_str()), 0);
+  tree.file("data/tree.xsl", xsl(tree.path("alias/tree.xml")));
+  EXPECT_THAT(lister::TransformTreeDocument(tree.path("data/tree.xml")), HasSubstr("Text=\"/r"));
 }
 
 TEST(ExportHtml, WritesTheSelfContainedPage) {
