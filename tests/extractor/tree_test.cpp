@@ -1,5 +1,8 @@
 // The drive and folder tree of the real dialog.
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -7,6 +10,7 @@
 
 #include "extractor/app/cextractordlg.h"
 #include "extractor/core/path_rules.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
 #include "tests/extractor/gui_support.h"
@@ -15,6 +19,7 @@
 using gui_support::ChildNamed;
 using gui_support::ChildTexts;
 using gui_support::ExpandTo;
+using gui_support::ModalDriver;
 using testing_support::TempTree;
 
 class TreeTest : public QObject {
@@ -22,6 +27,20 @@ class TreeTest : public QObject {
 
   static bool ShowsButton(const QTreeWidgetItem* item) {
     return item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+  }
+
+  // The folder the Extract command's save dialog shows when it opens (it is then cancelled).
+  static QString SaveDialogFolder(CExtractorDlg& dlg) {
+    ModalDriver driver;
+    QString shown;
+    driver.Then<QFileDialog>([&](QFileDialog* d) {
+      shown = d->directory().absolutePath();
+      d->reject();
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton*>("IDC_EXTRACT"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return driver.Done(); })) return "no dialog";
+    if (!driver.failures().isEmpty()) return driver.failures().join("; ");
+    return shown;
   }
 
   static std::string Level(int i) { return "第" + std::to_string(i) + "层 folder"; }
@@ -156,6 +175,31 @@ class TreeTest : public QObject {
       QVERIFY2(tree->currentItem() == item, qPrintable(QString::number(i)));
       QVERIFY2(InView(*tree, item), qPrintable(QString::number(i)));
     }
+  }
+
+  // The process's current folder never moves; the save dialog opens where the user last was.
+  void saveDialogStartsInTheFolderLastReadElseTheSelectedOne() {
+    TempTree t;
+    t.folder("a/inner").folder("b");
+    const std::string current = platform::CurrentFolder();
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidgetItem* a = ExpandTo(dlg, t.path("a"));
+    QVERIFY(a);
+    a->setExpanded(true);
+    dlg.m_tree->setCurrentItem(ChildNamed(a->parent(), "b"));  // selected, never expanded
+    QCOMPARE(SaveDialogFolder(dlg), QString::fromStdString(t.path("a")));
+    std::filesystem::remove_all(t.path("a"));  // gone: the selected folder instead
+    QCOMPARE(SaveDialogFolder(dlg), QString::fromStdString(t.path("b")));
+    QCOMPARE(platform::CurrentFolder(), current);
+
+    CExtractorDlg fresh;  // nothing read yet: the selected volume
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    const std::string mount = platform::VolumeOf(t.root()).mountPoint;
+    fresh.m_tree->setCurrentItem(ChildNamed(fresh.m_tree->topLevelItem(0), mount));
+    QCOMPARE(SaveDialogFolder(fresh), QDir(QString::fromStdString(mount)).absolutePath());
   }
 
   void rootExpansionListsAndDeletesNothing() {
