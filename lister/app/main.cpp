@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lister/app/app_icon.h"
+#include "lister/app/qt_translations.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/timed_run.h"
 #include "lister/core/caption.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // wanted by the web views
   QApplication app(argc, argv);
   QApplication::setApplicationName(lister::kProgramName);
+  LoadQtTranslations(app);
   QApplication::setWindowIcon(MakeAppIcon());
   TFMain FMain;
   FMain.show();
