@@ -85,6 +85,9 @@ class CExtractorDlg : public QDialog {
   extractor::FolderChain ItemFolder(QTreeWidgetItem* item) const;
 
   QMenu* m_sysMenu = nullptr;
+  // The folder the latest expansion or collapse read, where the save dialog starts: the
+  // process's current folder stays as it was.
+  std::string m_lastListed;
   bool m_bWorking = false;
   extractor::UnlistedFolders m_unlisted;  // of the latest extraction
 };

@@ -41,7 +41,8 @@ void CExtractorDlg::OnExtract() {
   if (!item || item == m_tree->topLevelItem(0)) return;
   QThread::msleep(50);
   const extractor::FolderChain folder = ItemFolder(item);
-  if (const std::optional<std::string> output = AskOutputFile(this)) {
+  if (const std::optional<std::string> output =
+          AskOutputFile(this, {m_lastListed, folder.Path()})) {
     QPushButton* button = findChild<QPushButton*>(QStringLiteral("IDC_EXTRACT"));
     button->setEnabled(false);
     std::optional<QString> failure;

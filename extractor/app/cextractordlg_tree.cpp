@@ -82,6 +82,7 @@ bool CExtractorDlg::ListSubfolders(QTreeWidgetItem* parent, const extractor::Fol
   } catch (const platform::SystemError&) {
     return false;
   }
+  m_lastListed = folder.Path();
   // Each child goes before the others, so they end up in reverse listing order; inserting
   // them in one go keeps a folder of many thousands quick.
   QList<QTreeWidgetItem*> children;

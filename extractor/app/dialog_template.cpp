@@ -2,29 +2,18 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyleFactory>
-#include <QTreeWidget>
 #include <vector>
 
 #include "extractor/app/dialog_units.h"
+#include "extractor/app/drive_tree.h"
 
 namespace {
 
 QTreeWidget* MakeTree(QWidget* parent) {
-  auto* tree = new QTreeWidget(parent);
-  tree->setColumnCount(1);
-  tree->header()->hide();
-  tree->setRootIsDecorated(true);
-  tree->setIconSize(QSize(16, 16));
+  auto* tree = new DriveTree(parent);
   tree->setWindowTitle(QStringLiteral("Tree2"));
-  // The classic style draws the dotted lines between items; the modern ones draw none.
-  if (QStyle* lines = QStyleFactory::create(QStringLiteral("Windows"))) {
-    lines->setParent(tree);
-    tree->setStyle(lines);
-  }
   return tree;
 }
 

@@ -31,10 +31,11 @@ QSize DialogUnits::Size(int cx, int cy) const { return QSize(X(cx), Y(cy)); }
 
 QFont DialogFont() {
   QFont font;
-  // Song is a serif face; Noto Serif CJK is its nearest relative on this system.
+  // Where Song and the classic dialog face are missing, the desktop's sans CJK face, never a
+  // serif one.
   QStringList families;
-  families << QStringLiteral("宋体") << QStringLiteral("SimSun")
-           << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
+  families << QStringLiteral("宋体") << QStringLiteral("SimSun") << QStringLiteral("MS Sans Serif")
+           << QStringLiteral("Noto Sans CJK SC");
   font.setFamilies(families);
   font.setPointSize(9);
   return font;

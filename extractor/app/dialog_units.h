@@ -26,5 +26,6 @@ class DialogUnits {
   int baseY_;
 };
 
-/// The templates' font: "宋体" at 9 points, or an installed CJK font where it is missing.
+/// The templates' font: "宋体" at 9 points, else "MS Sans Serif", else the sans CJK desktop
+/// face "Noto Sans CJK SC".
 QFont DialogFont();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "extractor/app/cextractorapp.h"
+#include "extractor/app/qt_translations.h"
 #include "extractor/core/command_line.h"
 #include "extractor/core/program_name.h"
 #include "platform/interrupt.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
   }
   CExtractorApp theApp(argc, argv);
+  LoadQtTranslations(theApp);
   theApp.InitInstance();
   return 0;
 }

@@ -6,7 +6,7 @@
 
 QString AppName() {
   const QByteArray exe = QCoreApplication::applicationFilePath().toUtf8();
-  return QString::fromStdString(extractor::ProgramName(exe.toStdString()));
+  return QString::fromStdString(extractor::MessageCaption(exe.toStdString()));
 }
 
 void ShowMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon) {

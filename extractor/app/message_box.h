@@ -3,7 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
-/// The program's name: its executable's file name without an extension ("Kestrin").
+/// The program's name as message boxes show it: its executable's file name without an
+/// extension, "Kestrin" for the delivered program whatever the letter case of its file.
 QString AppName();
 
 /// Shows `text` (plain text) with an OK button and `icon` over `parent` and waits until the

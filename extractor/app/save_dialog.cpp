@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "extractor/app/dialog_resources.h"
 
@@ -22,8 +23,28 @@ QStringList NameFilters(std::string_view filter) {
   return filters;
 }
 
-std::optional<std::string> AskOutputFile(QWidget* parent) {
+namespace {
+
+// A folder the dialog can show: one whose name survives the trip through Qt's text.
+std::optional<QString> ShowableFolder(const std::string& path) {
+  const QByteArray raw(path.data(), static_cast<qsizetype>(path.size()));
+  const QString name = QFile::decodeName(raw);
+  if (path.empty() || QFile::encodeName(name) != raw || !QFileInfo(name).isDir()) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> AskOutputFile(QWidget* parent, const std::vector<std::string>& folders) {
   QFileDialog dialog(parent);
+  for (const std::string& folder : folders) {
+    if (const std::optional<QString> shown = ShowableFolder(folder)) {
+      dialog.setDirectory(*shown);
+      break;
+    }
+  }
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral(".txt"));

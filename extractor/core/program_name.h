@@ -11,4 +11,8 @@ inline constexpr const char* kDialogCaption = "Velloran 1.0";
 /// extension, "Kestrin" for the delivered program.
 std::string ProgramName(std::string_view executablePath);
 
+/// The caption of the program's message boxes: ProgramName, but spelt "Kestrin" when it is
+/// the delivered program's name in other letter case (the executable is "kestrin" here).
+std::string MessageCaption(std::string_view executablePath);
+
 }  // namespace extractor

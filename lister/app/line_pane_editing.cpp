@@ -267,6 +267,10 @@ void LinePane::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void LinePane::contextMenuEvent(QContextMenuEvent* event) {
+  // The entries of Qt's own edit menus, so Qt's translations name them.
+  const auto qtText = [](const char* text) {
+    return QCoreApplication::translate("QLineEdit", text);
+  };
   QMenu menu(this);
   const auto add = [&](const QString& text, auto slot, bool enabled,
                        QKeySequence::StandardKey key) {
@@ -275,15 +279,15 @@ void LinePane::contextMenuEvent(QContextMenuEvent* event) {
     action->setShortcut(key);
   };
   const bool clip = !QApplication::clipboard()->text().isEmpty();
-  add(tr("&Undo"), &LinePane::Undo, history_.CanUndo(), QKeySequence::Undo);
-  add(tr("&Redo"), &LinePane::Redo, history_.CanRedo(), QKeySequence::Redo);
+  add(qtText("&Undo"), &LinePane::Undo, history_.CanUndo(), QKeySequence::Undo);
+  add(qtText("&Redo"), &LinePane::Redo, history_.CanRedo(), QKeySequence::Redo);
   menu.addSeparator();
-  add(tr("Cu&t"), &LinePane::Cut, HasSelection(), QKeySequence::Cut);
-  add(tr("&Copy"), &LinePane::Copy, HasSelection(), QKeySequence::Copy);
-  add(tr("&Paste"), &LinePane::Paste, clip, QKeySequence::Paste);
-  add(tr("Delete"), &LinePane::EraseForward, HasSelection(), QKeySequence::Delete);
+  add(qtText("Cu&t"), &LinePane::Cut, HasSelection(), QKeySequence::Cut);
+  add(qtText("&Copy"), &LinePane::Copy, HasSelection(), QKeySequence::Copy);
+  add(qtText("&Paste"), &LinePane::Paste, clip, QKeySequence::Paste);
+  add(qtText("Delete"), &LinePane::EraseForward, HasSelection(), QKeySequence::Delete);
   menu.addSeparator();
-  add(tr("Select All"), &LinePane::SelectAll, !lines_.Empty(), QKeySequence::SelectAll);
+  add(qtText("Select All"), &LinePane::SelectAll, !lines_.Empty(), QKeySequence::SelectAll);
   menu.exec(event->globalPos());
 }
 

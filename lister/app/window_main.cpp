@@ -6,6 +6,7 @@
 
 #include "lister/app/app_icon.h"
 #include "lister/app/app_scheme.h"
+#include "lister/app/qt_translations.h"
 #include "lister/app/tfmain.h"
 #include "lister/core/caption.h"
 #include "platform/paths.h"
@@ -22,6 +23,7 @@ int RunWindow(int& argc, char** argv, const std::function<void(TFMain&)>& shown)
   RegisterAppScheme();  // before the application object, as Qt WebEngine requires
   QApplication app(argc, argv);
   QApplication::setApplicationName(lister::kProgramName);
+  LoadQtTranslations(app);
   QApplication::setWindowIcon(MakeAppIcon());
   TFMain FMain(std::move(dataFolder), problem);
   FMain.show();

@@ -1,22 +1,40 @@
 // The main dialog's template, system menu, About box and pictures, on the real widgets.
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "extractor/app/caboutdlg.h"
 #include "extractor/app/cextractordlg.h"
 #include "extractor/app/dialog_units.h"
+#include "extractor/app/qt_translations.h"
 #include "extractor/app/resource.h"
 #include "tests/extractor/gui_support.h"
+#include "tests/support/temp_tree.h"
 
 using gui_support::ModalDriver;
+using testing_support::TempTree;
 
 class DialogTest : public QObject {
   Q_OBJECT
+
+  // The texts of a window's buttons and labels, mnemonics taken out.
+  static QStringList Texts(QWidget* window) {
+    QStringList texts;
+    for (auto* b : window->findChildren<QAbstractButton*>()) texts << b->text();
+    for (auto* l : window->findChildren<QLabel*>()) texts << l->text();
+    texts.removeAll(QString());
+    texts.replaceInStrings(QRegularExpression("\\(&.\\)|&"), QString());
+    return texts;
+  }
 
   static QWidget* Control(QDialog& dlg, const char* name) {
     return dlg.findChild<QWidget*>(QString::fromUtf8(name));
@@ -35,6 +53,8 @@ class DialogTest : public QObject {
     QCOMPARE(dlg.windowTitle(), QString("Velloran 1.0"));
     QCOMPARE(dlg.font().families().value(0), QString("宋体"));
     QCOMPARE(dlg.font().pointSize(), 9);
+    // Where Song is missing, a sans face and never a serif one.
+    QCOMPARE(QFontInfo(dlg.font()).family(), QString("Noto Sans CJK SC"));
     const DialogUnits units(dlg.font());
     QCOMPARE(dlg.size(), units.Size(318, 261));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
@@ -175,6 +195,49 @@ class DialogTest : public QObject {
         QVERIFY2(opaque < 256, qPrintable(QString::number(i)));  // the corners stay clear
       }
     }
+  }
+
+  // Last: Qt's Chinese texts stay installed for the rest of the program.
+  void qtsOwnDialogsSpeakChinese() {
+    QVERIFY(LoadQtTranslations(*qApp));
+    TempTree t;
+    t.file("in/a.txt").file("old.txt");
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidgetItem* item = gui_support::ExpandTo(dlg, t.path("in"));
+    QVERIFY(item);
+    dlg.m_tree->setCurrentItem(item);
+    ModalDriver driver;
+    QStringList save, question, done;
+    driver.Then<QFileDialog>([&](QFileDialog* d) {
+      save = Texts(d);
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      if (!edit) return;
+      edit->setText(QString::fromStdString(t.path("old.txt")));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    driver.Then<QMessageBox>([&](QMessageBox* box) {
+      question = Texts(box);
+      box->button(QMessageBox::Yes)->click();
+    });
+    driver.Then<QMessageBox>([&](QMessageBox* box) {
+      done = Texts(box);
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton*>("IDC_EXTRACT"), Qt::LeftButton);
+    QTRY_VERIFY(driver.Done());
+    QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join("; ")));
+    const auto has = [](const QStringList& texts, const QStringList& wanted) {
+      for (const QString& w : wanted) {
+        if (!texts.contains(w)) return false;
+      }
+      return true;
+    };
+    QVERIFY2(has(save, {"保存", "取消", "查找范围：", "文件名称：", "文件类型："}),
+             qPrintable(save.join("|")));
+    QVERIFY2(has(question, {"是", "否"}), qPrintable(question.join("|")));
+    QVERIFY2(has(done, {"确定", "提取完毕！"}), qPrintable(done.join("|")));
   }
 };
 

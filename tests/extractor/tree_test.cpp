@@ -1,10 +1,16 @@
 // The drive and folder tree of the real dialog.
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
 
 #include "extractor/app/cextractordlg.h"
 #include "extractor/core/drive_text.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
 #include "tests/extractor/gui_support.h"
@@ -13,6 +19,7 @@
 using gui_support::ChildNamed;
 using gui_support::ChildTexts;
 using gui_support::ExpandTo;
+using gui_support::ModalDriver;
 using testing_support::TempTree;
 
 class TreeTest : public QObject {
@@ -20,6 +27,33 @@ class TreeTest : public QObject {
 
   static bool ShowsButton(const QTreeWidgetItem* item) {
     return item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+  }
+
+  // The folder the Extract command's save dialog shows when it opens (it is then cancelled).
+  static QString SaveDialogFolder(CExtractorDlg& dlg) {
+    ModalDriver driver;
+    QString shown;
+    driver.Then<QFileDialog>([&](QFileDialog* d) {
+      shown = d->directory().absolutePath();
+      d->reject();
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton*>("IDC_EXTRACT"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return driver.Done(); })) return "no dialog";
+    if (!driver.failures().isEmpty()) return driver.failures().join("; ");
+    return shown;
+  }
+
+  static std::string Level(int i) { return "第" + std::to_string(i) + "层 folder"; }
+
+  // The item's expand button, picture and whole name lie inside the column (nothing is cut)
+  // and inside the viewport.
+  static bool InView(QTreeWidget& tree, QTreeWidgetItem* item) {
+    const QModelIndex index = tree.indexFromItem(item);
+    const QRect rect = tree.visualRect(index);
+    const int end = rect.left() + tree.sizeHintForIndex(index).width();
+    const int columnEnd = tree.header()->sectionSize(0) - tree.horizontalScrollBar()->value();
+    return rect.left() - tree.indentation() >= 0 && end <= tree.viewport()->width() &&
+           end <= columnEnd && rect.top() >= 0 && rect.bottom() < tree.viewport()->height();
   }
 
  private slots:
@@ -96,6 +130,76 @@ class TreeTest : public QObject {
     QTreeWidgetItem* odd = ChildNamed(item, "bad\nname");
     odd->setExpanded(true);
     QCOMPARE(ChildTexts(odd), QStringList{"inner"});
+  }
+
+  // Thirty levels are far wider than the tree: each one must still be reached one key press
+  // at a time, shown whole, and scrolled into view.
+  void deepChainIsReachableByKeysAndShownWhole() {
+    constexpr int kLevels = 30;
+    TempTree t;
+    std::string rel;
+    for (int i = 1; i <= kLevels; ++i) rel += (i > 1 ? "/" : "") + Level(i);
+    t.folder(rel);
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidget* tree = dlg.m_tree;
+    QCOMPARE(tree->textElideMode(), Qt::ElideNone);
+    QTreeWidgetItem* item = ExpandTo(dlg, t.root());
+    QVERIFY(item);
+    tree->setCurrentItem(item);
+    for (int i = 1; i <= kLevels; ++i) {
+      QTest::keyClick(tree, Qt::Key_Right);  // expands
+      QCOMPARE(tree->currentItem(), item);
+      // Down and Right both go to the only child of an expanded item.
+      QTest::keyClick(tree, i % 2 ? Qt::Key_Down : Qt::Key_Right);
+      QTreeWidgetItem* child = ChildNamed(item, Level(i));
+      QVERIFY2(child, qPrintable(QString::number(i)));
+      QVERIFY2(tree->currentItem() == child, qPrintable(QString::number(i)));
+      QVERIFY2(child->isSelected(), qPrintable(QString::number(i)));
+      QVERIFY2(InView(*tree, child), qPrintable(QString::number(i)));
+      item = child;
+    }
+    QVERIFY(tree->horizontalScrollBar()->isVisible());
+    QVERIFY(tree->horizontalScrollBar()->value() > 0);
+    // Left goes to the parent of the last folder, which has none of its own; above it, Left
+    // first collapses a folder, then goes to its parent, scrolling back level by level.
+    for (int i = kLevels; i >= 1; --i) {
+      QTreeWidgetItem* parent = item->parent();
+      if (i < kLevels) {
+        QTest::keyClick(tree, Qt::Key_Left);
+        QVERIFY(!item->isExpanded());
+      }
+      QTest::keyClick(tree, Qt::Key_Left);
+      item = parent;
+      QVERIFY2(tree->currentItem() == item, qPrintable(QString::number(i)));
+      QVERIFY2(InView(*tree, item), qPrintable(QString::number(i)));
+    }
+  }
+
+  // The process's current folder never moves; the save dialog opens where the user last was.
+  void saveDialogStartsInTheFolderLastReadElseTheSelectedOne() {
+    TempTree t;
+    t.folder("a/inner").folder("b");
+    const std::string current = platform::CurrentFolder();
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidgetItem* a = ExpandTo(dlg, t.path("a"));
+    QVERIFY(a);
+    a->setExpanded(true);
+    dlg.m_tree->setCurrentItem(ChildNamed(a->parent(), "b"));  // selected, never expanded
+    QCOMPARE(SaveDialogFolder(dlg), QString::fromStdString(t.path("a")));
+    std::filesystem::remove_all(t.path("a"));  // gone: the selected folder instead
+    QCOMPARE(SaveDialogFolder(dlg), QString::fromStdString(t.path("b")));
+    QCOMPARE(platform::CurrentFolder(), current);
+
+    CExtractorDlg fresh;  // nothing read yet: the selected volume
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    const std::string mount = platform::VolumeOf(t.root()).mountPoint;
+    fresh.m_tree->setCurrentItem(ChildNamed(fresh.m_tree->topLevelItem(0), mount));
+    QCOMPARE(SaveDialogFolder(fresh), QDir(QString::fromStdString(mount)).absolutePath());
   }
 
   void rootExpansionListsAndDeletesNothing() {

@@ -69,6 +69,11 @@ TEST(MatchesMask, FollowsWindowsRules) {
       {"foo.*", "foo", true},
       {"foo.*", "foo.bar", true},
       {"foo.*", "foobar", false},
+      {"*.", "README", true},  // a trailing dot: no extension
+      {"*.", "a.txt", false},
+      {"*.", ".hidden", false},
+      {"*.", "a.", true},
+      {"re?dme.", "ReadMe", true},
       {"", "x", false},
       {"a/b", "a/b", false},
       {"../*", "x", false},

@@ -111,6 +111,8 @@ TEST(MatchesMask, WindowsRulesOnDoubleByteNames) {
       {"*.TXT", "notes.txt", true},
       {"foo.*", "foo", true},
       {"foo.*", "foobar", false},
+      {"*.", kCheng, true},  // a trailing dot: no extension
+      {"*.", string(kCheng) + ".txt", false},
       {"", "x", false},
   };
   for (const auto& c : cases) {

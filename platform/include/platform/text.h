@@ -35,7 +35,8 @@ std::size_t FindFirstChar(std::string_view text, char c);
 std::size_t FindLastChar(std::string_view text, char c);
 
 /// Windows wildcard match of a file name: "*" any run, "?" one character, case-insensitive,
-/// "*.*" (and any mask ending in ".*") also matching names without a dot. A mask holding a
+/// "*.*" (and any mask ending in ".*") also matching names without a dot, and "*." (any mask
+/// ending in ".") matching the names without a dot only. A mask holding a
 /// separator ("/"; on Windows also "\\"), or an empty mask, matches nothing.
 bool MatchesMask(std::string_view mask, std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "mask_glob.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace platform::detail {
@@ -30,10 +31,16 @@ bool Glob(const std::vector<std::int32_t>& mask, const std::vector<std::int32_t>
 
 bool GlobMatch(std::vector<std::int32_t> mask, const std::vector<std::int32_t>& name) {
   if (Glob(mask, name)) return true;
+  if (mask.size() < 2) return false;
   // Windows lets a trailing ".*" also match a name that has no extension at all.
-  if (mask.size() >= 2 && mask[mask.size() - 2] == '.' && mask.back() == '*') {
+  if (mask[mask.size() - 2] == '.' && mask.back() == '*') {
     mask.resize(mask.size() - 2);
-    return !mask.empty() && Glob(mask, name);
+    return Glob(mask, name);
+  }
+  // And a trailing "." stands for "no extension": "*." matches exactly the names without a dot.
+  if (mask.back() == '.' && std::find(name.begin(), name.end(), '.') == name.end()) {
+    mask.pop_back();
+    return Glob(mask, name);
   }
   return false;
 }

@@ -6,8 +6,10 @@
 
 namespace platform::detail {
 
-/// Windows wildcard match over upper-cased characters: "*" any run, "?" one character, and a
-/// mask ending in ".*" also matches a name without an extension ("FOO.*" matches "FOO").
+/// Windows wildcard match over upper-cased characters: "*" any run, "?" one character; a mask
+/// ending in ".*" also matches a name without an extension ("FOO.*" matches "FOO"), and one
+/// ending in "." also matches, without that dot, a name holding no dot ("*." matches "README",
+/// not "A.TXT").
 bool GlobMatch(std::vector<std::int32_t> mask, const std::vector<std::int32_t>& name);
 
 }  // namespace platform::detail

@@ -1,0 +1,25 @@
+#include "lister/app/qt_translations.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+bool Install(QCoreApplication& app, const QString& catalog) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), catalog, QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+}  // namespace
+
+bool LoadQtTranslations(QCoreApplication& app) {
+  const bool base = Install(app, QStringLiteral("qtbase"));
+  Install(app, QStringLiteral("qtwebengine"));  // the web views' menus
+  return base;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Qt's own texts (the save dialog, the message boxes' buttons, the text pane's and the web
+// views' context menus) in the window's language, simplified Chinese, whatever the locale.
+#include <QCoreApplication>
+
+/// Installs Qt's and Qt WebEngine's simplified Chinese translations from the system's Qt
+/// translation folder on `app` (the translators live as long as it does). False when Qt's own
+/// are not installed; its texts then stay in English.
+bool LoadQtTranslations(QCoreApplication& app);
