@@ -39,26 +39,24 @@ void TreeWalk::WalkDir(const std::string& path) {
 }
 
 void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
+  frames_.clear();
   reader.EnterRoot(path);
   Enter(reader, path);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
-      Document(kFolderCloseLine);
-      reader.Return(std::move(top.subfolders));
-      frames_.pop_back();
-      reader.Leave();
+      Leave(reader);
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
       if (!frames_.empty() && !Stopping()) hooks_.yield();
       continue;
     }
     const platform::Entry& entry = top.subfolders[top.next++];
-    line_.assign(Prefix(top, PrefixMode::Bare));
+    line_.assign(Prefix(PrefixMode::Bare));
     AppendDisplayName(line_, entry.name);
     hooks_.text.Line(line_);
-    std::string childPath = platform::Join(top.path, entry.name);
-    if (entry.kind == platform::EntryKind::FolderLink) {
+    std::string childPath = platform::Join(path_, entry.name);
+    if (!IsEntered(entry)) {
       WalkLink(childPath);
       if (!Stopping()) hooks_.yield();
       continue;
@@ -74,22 +72,34 @@ void TreeWalk::Enter(FolderReader& reader, std::string path) {
     Document(node_);
   }
   FolderListing listing = reader.List();
-  frames_.push_back({std::move(path), std::move(listing.subfolders), 0, {}, {}, {}});
+  path_ = std::move(path);
+  frames_.push_back({path_.size(), std::move(listing.subfolders), 0});
+  bare_.valid = branch_.valid = false;
   if (hooks_.options.HideFiles()) {
     reader.WantSizes(false);
   } else {
-    ListFiles(frames_.back(), listing, reader);
+    ListFiles(listing, reader);
   }
   reader.Return(std::move(listing.files));
 }
 
-void TreeWalk::ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader) {
+void TreeWalk::Leave(FolderReader& reader) {
+  Document(kFolderCloseLine);
+  reader.Return(std::move(frames_.back().subfolders));
+  frames_.pop_back();
+  reader.Leave();
+  if (!frames_.empty()) path_.resize(frames_.back().end);
+  bare_.valid = branch_.valid = false;
+}
+
+void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
   const std::string mask = hooks_.options.FileMask();
+  urlStem_.clear();
   for (std::size_t i = 0; i < listing.files.size(); ++i) {
     const platform::Entry& file = listing.files[i];
     if (!platform::MatchesMask(mask, file.name)) continue;
-    line_.assign(Prefix(
-        frame, hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch));
+    line_.assign(
+        Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch));
     std::string sizeText;
     const bool showSize = hooks_.options.ShowSize();
     reader.WantSizes(showSize);
@@ -99,8 +109,8 @@ void TreeWalk::ListFiles(Frame& frame, const FolderListing& listing, FolderReade
     line_.append(sizeText);
     hooks_.text.Line(line_);
     if (hooks_.document) {
-      if (frame.urlStem.empty()) frame.urlStem = FileUrlStem(frame.path);
-      FileNodeLineUnder(node_, frame.urlStem, file.name, sizeText);
+      if (urlStem_.empty()) urlStem_ = FileUrlStem(path_);
+      FileNodeLineUnder(node_, urlStem_, file.name, sizeText);
       Document(node_);
     }
     if (Stopping()) break;
@@ -114,8 +124,8 @@ void TreeWalk::WalkLink(const std::string& path) {
   Document(kFolderCloseLine);
 }
 
-const std::string& TreeWalk::Prefix(Frame& frame, PrefixMode mode) {
-  PrefixCache& cache = mode == PrefixMode::Bare ? frame.bare : frame.branch;
+const std::string& TreeWalk::Prefix(PrefixMode mode) {
+  PrefixCache& cache = mode == PrefixMode::Bare ? bare_ : branch_;
   Glyphs glyphs;
   glyphs.vertical = hooks_.options.VerticalGlyph();
   glyphs.space = hooks_.options.SpaceGlyph();
@@ -124,7 +134,7 @@ const std::string& TreeWalk::Prefix(Frame& frame, PrefixMode mode) {
     glyphs.horizontal = hooks_.options.HorizontalGlyph();
   }
   if (!cache.valid || !(cache.glyphs == glyphs)) {
-    cache.text = MakePrefix(frame.path, mode, glyphs);
+    cache.text = MakePrefix(path_, mode, glyphs);
     cache.glyphs = std::move(glyphs);
     cache.valid = true;
   }

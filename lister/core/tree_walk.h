@@ -38,33 +38,36 @@ class TreeWalk {
   void WalkDir(const std::string& path);
 
  private:
-  // A prefix drawn for one folder, kept while the glyphs it was drawn with stay in effect.
+  // A prefix drawn for the deepest folder, kept while the glyphs it was drawn with stay in
+  // effect. Only the deepest folder's are kept, so memory grows with the depth, not its square.
   struct PrefixCache {
     Glyphs glyphs;
     std::string text;
     bool valid = false;
   };
   struct Frame {
-    std::string path;
+    std::size_t end;  // the folder's path is path_ up to here
     std::vector<platform::Entry> subfolders;
     std::size_t next = 0;
-    PrefixCache bare;
-    PrefixCache branch;
-    std::string urlStem;  // FileUrlStem of the folder, made at its first file node
   };
 
   void Walk(FolderReader& reader, const std::string& path);
   void Enter(FolderReader& reader, std::string path);
-  void ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader);
+  void Leave(FolderReader& reader);
+  void ListFiles(const FolderListing& listing, FolderReader& reader);
   void WalkLink(const std::string& path);
-  const std::string& Prefix(Frame& frame, PrefixMode mode);
+  const std::string& Prefix(PrefixMode mode);
   void Document(std::string_view line);
   bool Stopping() const { return hooks_.stopRequested != 0; }
 
   WalkHooks hooks_;
   std::vector<Frame> frames_;
-  std::string line_;  // scratch for text lines
-  std::string node_;  // scratch for document lines
+  std::string path_;  // the deepest folder's path
+  PrefixCache bare_;
+  PrefixCache branch_;
+  std::string urlStem_;  // scratch: FileUrlStem of the folder whose files are listed
+  std::string line_;     // scratch for text lines
+  std::string node_;     // scratch for document lines
 };
 
 }  // namespace lister
