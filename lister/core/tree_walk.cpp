@@ -52,7 +52,7 @@ void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
       continue;
     }
     const platform::Entry& entry = top.subfolders[top.next++];
-    line_.assign(Prefix(PrefixMode::Bare));
+    Prefix(PrefixMode::Bare);
     AppendDisplayName(line_, entry.name);
     hooks_.text.Line(line_);
     std::string childPath = platform::Join(path_, entry.name);
@@ -72,9 +72,7 @@ void TreeWalk::Enter(FolderReader& reader, std::string path) {
     Document(node_);
   }
   FolderListing listing = reader.List();
-  path_ = std::move(path);
-  frames_.push_back({path_.size(), std::move(listing.subfolders), 0});
-  bare_.valid = branch_.valid = false;
+  Push(std::move(path), std::move(listing.subfolders));
   if (hooks_.options.HideFiles()) {
     reader.WantSizes(false);
   } else {
@@ -83,23 +81,48 @@ void TreeWalk::Enter(FolderReader& reader, std::string path) {
   reader.Return(std::move(listing.files));
 }
 
+void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
+  // A child's columns and stem extend its parent's by the part of its path after the parent's.
+  const std::size_t parentEnd = frames_.empty() ? 0 : frames_.back().end;
+  const std::string_view added = std::string_view(path).substr(parentEnd);
+  if (frames_.empty()) {
+    columns_.clear();
+    stem_.clear();
+    drawn_ = shown_;
+  }
+  AppendColumns(columns_, added, drawn_);
+  if (hooks_.document) {
+    if (frames_.empty()) {
+      stem_ = FileUrlStem(path);
+    } else {
+      std::string_view name = added;
+      if (name.front() == platform::kSeparator) name.remove_prefix(1);  // what Join put there
+      AppendUrlAttribute(stem_, platform::Join(name, ""));
+    }
+  }
+  frames_.push_back(
+      {path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(subfolders), 0});
+  path_ = std::move(path);
+}
+
 void TreeWalk::Leave(FolderReader& reader) {
   Document(kFolderCloseLine);
   reader.Return(std::move(frames_.back().subfolders));
   frames_.pop_back();
   reader.Leave();
-  if (!frames_.empty()) path_.resize(frames_.back().end);
-  bare_.valid = branch_.valid = false;
+  if (frames_.empty()) return;
+  const Frame& top = frames_.back();
+  path_.resize(top.end);
+  columns_.resize(top.columnsEnd);
+  stem_.resize(top.stemEnd);
 }
 
 void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
   const std::string mask = hooks_.options.FileMask();
-  urlStem_.clear();
   for (std::size_t i = 0; i < listing.files.size(); ++i) {
     const platform::Entry& file = listing.files[i];
     if (!platform::MatchesMask(mask, file.name)) continue;
-    line_.assign(
-        Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch));
+    Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
     std::string sizeText;
     const bool showSize = hooks_.options.ShowSize();
     reader.WantSizes(showSize);
@@ -109,8 +132,7 @@ void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
     line_.append(sizeText);
     hooks_.text.Line(line_);
     if (hooks_.document) {
-      if (urlStem_.empty()) urlStem_ = FileUrlStem(path_);
-      FileNodeLineUnder(node_, urlStem_, file.name, sizeText);
+      FileNodeLineUnder(node_, stem_, file.name, sizeText);
       Document(node_);
     }
     if (Stopping()) break;
@@ -124,21 +146,33 @@ void TreeWalk::WalkLink(const std::string& path) {
   Document(kFolderCloseLine);
 }
 
-const std::string& TreeWalk::Prefix(PrefixMode mode) {
-  PrefixCache& cache = mode == PrefixMode::Bare ? bare_ : branch_;
-  Glyphs glyphs;
-  glyphs.vertical = hooks_.options.VerticalGlyph();
-  glyphs.space = hooks_.options.SpaceGlyph();
+void TreeWalk::Prefix(PrefixMode mode) {
+  const auto refresh = [](std::string& given, std::string& shown, std::string now) {
+    if (now == given) return;
+    shown = platform::DisplayText(now);
+    given = std::move(now);
+  };
+  refresh(given_.vertical, shown_.vertical, hooks_.options.VerticalGlyph());
+  refresh(given_.space, shown_.space, hooks_.options.SpaceGlyph());
   if (mode == PrefixMode::Branch) {
-    glyphs.branch = hooks_.options.BranchGlyph();
-    glyphs.horizontal = hooks_.options.HorizontalGlyph();
+    refresh(given_.branch, shown_.branch, hooks_.options.BranchGlyph());
+    refresh(given_.horizontal, shown_.horizontal, hooks_.options.HorizontalGlyph());
   }
-  if (!cache.valid || !(cache.glyphs == glyphs)) {
-    cache.text = MakePrefix(path_, mode, glyphs);
-    cache.glyphs = std::move(glyphs);
-    cache.valid = true;
+  if (shown_.vertical != drawn_.vertical || shown_.space != drawn_.space) RedrawColumns();
+  const Frame& top = frames_.back();
+  line_.assign(columns_, 0, top.columnsEnd);
+  AppendPrefixEnd(line_, top.lastNameWidth, mode, shown_);
+}
+
+void TreeWalk::RedrawColumns() {
+  drawn_ = shown_;
+  columns_.clear();
+  std::size_t start = 0;
+  for (Frame& frame : frames_) {
+    AppendColumns(columns_, std::string_view(path_).substr(start, frame.end - start), drawn_);
+    frame.columnsEnd = columns_.size();
+    start = frame.end;
   }
-  return cache.text;
 }
 
 void TreeWalk::Document(std::string_view line) {
