@@ -2,6 +2,8 @@
 //   make_tree ROOT [FILES]
 // Mixed ASCII and Chinese names, about one hidden entry in a hundred, sparse files of 0 to
 // 64 KiB, about three folders for every ten files. The same FILES always gives the same tree.
+//   make_tree --chain ROOT LEVELS
+// A chain of LEVELS folders "x", each holding one empty file "f", for the walks' depth.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,11 +49,34 @@ void Fail(const std::string& what) {
   std::exit(1);
 }
 
+// Made with calls relative to the level above, so any depth works.
+int MakeChain(const std::string& root, std::uint64_t levels) {
+  if (mkdir(root.c_str(), 0755) != 0) Fail(root);
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(root);
+  for (std::uint64_t level = 0; level < levels; ++level) {
+    const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0 || close(file) != 0) Fail("f at level " + std::to_string(level));
+    if (mkdirat(fd, "x", 0755) != 0) Fail("x at level " + std::to_string(level));
+    const int next = openat(fd, "x", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) Fail("x at level " + std::to_string(level));
+    close(fd);
+    fd = next;
+  }
+  close(fd);
+  std::printf("%s: a chain of %llu levels\n", root.c_str(),
+              static_cast<unsigned long long>(levels));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--chain") {
+    return MakeChain(argv[2], std::strtoull(argv[3], nullptr, 10));
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_tree ROOT [FILES]\n");
+    std::fprintf(stderr, "usage: make_tree ROOT [FILES] | make_tree --chain ROOT LEVELS\n");
     return 2;
   }
   const std::string root = argv[1];

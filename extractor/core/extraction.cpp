@@ -2,6 +2,7 @@
 
 #include "extractor/core/name_rules.h"
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -25,7 +26,10 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     const bool shown = platform::IsDisplayable(path);
     const std::string rootPath = opened->path();
     if (options_.subfolders) {
-      FolderWalk walk(std::move(*opened), path, options_.hidden);
+      // Read ahead on a second thread unless a fault hook watches, so a hook sees the calls
+      // in step with the lines.
+      FolderReadAhead walk(FolderWalk(std::move(*opened), path, options_.hidden),
+                           !platform::FaultHookInstalled());
       auto listing = walk.Next();
       if (listing->error && hooks_.unlisted) hooks_.unlisted(rootPath, listing->error);
       ExtractFolderRecursive(std::move(listing), walk, path, shown);
@@ -54,8 +58,8 @@ void Extraction::ExtractFolder(const std::vector<platform::Entry>& entries, std:
   path.resize(base);
 }
 
-void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderWalk& walk,
-                                        std::string& path, bool shown) {
+void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing,
+                                        FolderReadAhead& walk, std::string& path, bool shown) {
   struct Frame {
     std::shared_ptr<const Listing> listing;
     std::size_t next;  // the entry to handle next

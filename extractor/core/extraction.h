@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "extractor/core/folder_chain.h"
-#include "extractor/core/folder_walk.h"
+#include "extractor/core/folder_read_ahead.h"
 #include "extractor/core/name_list.h"
 
 namespace extractor {
@@ -55,7 +55,7 @@ class Extraction {
   /// that subfolder's subtree, whose listings `walk` gives in turn. `path` holds the folder
   /// path ending in the separator; it is used as scratch and left as it came. Depth first with
   /// a stack of its own, so no depth of tree can exhaust the call stack.
-  void ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderWalk& walk,
+  void ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderReadAhead& walk,
                               std::string& path, bool shown);
   /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
   void WriteEntry(std::string_view path, std::size_t base, bool shown);

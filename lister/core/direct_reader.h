@@ -1,22 +1,25 @@
 #pragma once
 // Reads each folder when the walk enters and lists it, on the walk's own thread.
 #include <memory>
-#include <vector>
 
 #include "lister/core/folder_reader.h"
+#include "lister/core/folder_trail.h"
 
 namespace lister {
 
 class DirectReader : public FolderReader {
  public:
-  void EnterRoot(const std::string& path) override;
-  void EnterChild(std::string_view name, std::string path) override;
+  void EnterRoot(const std::string& path) override { current_ = trail_.EnterRoot(path); }
+  void EnterChild(std::string_view name, std::string path) override {
+    current_ = trail_.EnterChild(name, std::move(path));
+  }
   FolderListing List() override;
-  void Leave() override { open_.pop_back(); }
+  void Leave() override { trail_.Leave(); }
 
  private:
   // The folders entered and not left; each child is opened relative to its parent.
-  std::vector<std::shared_ptr<const platform::Folder>> open_;
+  FolderTrail trail_;
+  std::shared_ptr<const platform::Folder> current_;  // entered last, until it is listed
 };
 
 }  // namespace lister

@@ -1,5 +1,7 @@
 #include "lister/core/folder_listing.h"
 
+#include <algorithm>
+
 namespace lister {
 
 FolderListing ReadListing(std::shared_ptr<const platform::Folder> folder, bool withSizes,
@@ -23,6 +25,11 @@ FolderListing ReadListing(std::shared_ptr<const platform::Folder> folder, bool w
   // An open folder is a descriptor: a listing waiting its turn holds one only when it must.
   if (!listing.sizesRead && !listing.files.empty()) listing.folder = std::move(folder);
   return listing;
+}
+
+std::size_t EnteredCount(const FolderListing& listing) {
+  return static_cast<std::size_t>(
+      std::count_if(listing.subfolders.begin(), listing.subfolders.end(), IsEntered));
 }
 
 std::uint64_t FileSize(const FolderListing& listing, std::size_t index) {

@@ -18,6 +18,15 @@ struct FolderListing {
   std::shared_ptr<const platform::Folder> folder;  // kept only for sizes not read with it
 };
 
+/// Whether a subfolder of a listing is entered: a real folder. A link to a folder is shown as an
+/// empty folder and never entered, so no walk can loop.
+inline bool IsEntered(const platform::Entry& subfolder) {
+  return subfolder.kind == platform::EntryKind::Folder;
+}
+
+/// The number of `listing`'s subfolders that are entered.
+std::size_t EnteredCount(const FolderListing& listing);
+
 /// Lists `folder` (a folder that cannot be read yields nothing) and sorts its entries into the
 /// listing's two parts. With `withSizes` the files' sizes are read too, unless `cancelled`
 /// turns true first.

@@ -10,41 +10,51 @@ void Repeat(std::string& out, const std::string& piece, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) out += piece;
 }
 
+}  // namespace
+
 // Glyphs are the user's text (the command line takes any bytes); like a name, a glyph must not
 // break an entry's line.
-Glyphs Shown(const Glyphs& glyphs) {
+Glyphs ShownGlyphs(const Glyphs& glyphs) {
   return {platform::DisplayText(glyphs.vertical), platform::DisplayText(glyphs.space),
           platform::DisplayText(glyphs.branch), platform::DisplayText(glyphs.horizontal)};
 }
 
-}  // namespace
-
-std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& given) {
-  if (path.empty()) return {};
-  const Glyphs glyphs = Shown(given);
-  const std::size_t last = platform::FindLastChar(path, platform::kSeparator);
-  const std::string_view head = last == std::string_view::npos ? "" : path.substr(0, last + 1);
-  const std::string_view tail = last == std::string_view::npos ? path : path.substr(last + 1);
-  std::string out;
-  out.reserve(path.size() * 2 + 16);
-  // Every name left of the last separator is drawn as space pieces, every separator as a
-  // vertical piece. The searches are by character: in code page 936 a trail byte can be 0x5C.
-  for (std::size_t start = 0; start < head.size();) {
-    const std::size_t sep =
-        start + platform::FindFirstChar(head.substr(start), platform::kSeparator);
-    Repeat(out, glyphs.space, platform::DisplayWidth(head.substr(start, sep - start)));
+void AppendColumns(std::string& out, std::string_view path, const Glyphs& glyphs) {
+  // Every name is drawn as space pieces, every separator as a vertical piece. The searches are
+  // by character: in code page 936 a trail byte can be 0x5C.
+  for (std::size_t start = 0;;) {
+    const std::size_t found = platform::FindFirstChar(path.substr(start), platform::kSeparator);
+    const std::size_t end = found == std::string_view::npos ? path.size() : start + found;
+    Repeat(out, glyphs.space, platform::DisplayWidth(path.substr(start, end - start)));
+    if (end == path.size()) return;
     out += glyphs.vertical;
-    start = sep + 1;
+    start = end + 1;
   }
-  const std::size_t tailWidth = platform::DisplayWidth(tail);
-  Repeat(out, glyphs.space, tailWidth);
+}
+
+std::size_t LastNameWidth(std::string_view path) {
+  const std::size_t last = platform::FindLastChar(path, platform::kSeparator);
+  return platform::DisplayWidth(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
+void AppendPrefixEnd(std::string& out, std::size_t lastNameWidth, PrefixMode mode,
+                     const Glyphs& glyphs) {
   if (mode == PrefixMode::Bare) {
     out += glyphs.vertical;
-    return out;
+    return;
   }
   out += glyphs.space;
   out += glyphs.branch;
-  Repeat(out, glyphs.horizontal, tailWidth + 1);
+  Repeat(out, glyphs.horizontal, lastNameWidth + 1);
+}
+
+std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& given) {
+  if (path.empty()) return {};
+  const Glyphs glyphs = ShownGlyphs(given);
+  std::string out;
+  out.reserve(path.size() * 2 + 16);
+  AppendColumns(out, path, glyphs);
+  AppendPrefixEnd(out, LastNameWidth(path), mode, glyphs);
   return out;
 }
 

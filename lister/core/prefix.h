@@ -30,4 +30,20 @@ struct Glyphs {
 /// Example with the default glyphs: "/R" gives "| |" (bare) and "|  ├──" (branch).
 std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& glyphs);
 
+/// `glyphs` in their display form, as prefixes draw them.
+Glyphs ShownGlyphs(const Glyphs& glyphs);
+
+/// Appends the pieces of the columns of `path` (a prefix without its end), drawn with `shown`
+/// (ShownGlyphs). Pieces add up across a separator: for a child C = Join(P, name) the columns
+/// of C are those of P followed by those of C.substr(P.size()), so a walk extends its parent's.
+void AppendColumns(std::string& out, std::string_view path, const Glyphs& shown);
+
+/// The display width of the last name of `path` (all of it when it holds no separator).
+std::size_t LastNameWidth(std::string_view path);
+
+/// Appends what follows the columns of a path whose last name is `lastNameWidth` wide: the
+/// vertical glyph (bare), or the space, branch and horizontal run (branch).
+void AppendPrefixEnd(std::string& out, std::size_t lastNameWidth, PrefixMode mode,
+                     const Glyphs& shown);
+
 }  // namespace lister

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lister/core/folder_trail.h"
 #include "platform/paths.h"
 
 namespace lister {
@@ -25,7 +26,6 @@ std::size_t EntryCount(const FolderListing& listing) {
 
 // A folder the thread has entered and whose subfolders it has not all walked yet.
 struct Level {
-  std::shared_ptr<const platform::Folder> folder;
   std::vector<std::string> children;  // the subfolders the walk enters, in its order
   std::size_t next = 0;
 };
@@ -79,30 +79,33 @@ bool ReadAheadReader::Full() const {
 }
 
 void ReadAheadReader::Walk(const std::string& root) {
+  FolderTrail trail;
   std::vector<Level> levels;
   std::string path = root;
   try {
-    auto folder = std::make_shared<const platform::Folder>(platform::Folder::Open(root));
+    auto folder = trail.EnterRoot(root);
     for (;;) {
       // Sizes are read here only while the walk has a batch in hand; when it is waiting, it
       // reads them itself as it draws the lines, so the two threads share that work.
       const bool withSizes = sizesWanted_.load(std::memory_order_relaxed) &&
                              queued_.load(std::memory_order_relaxed) >= kBatch;
-      FolderListing listing = ReadListing(folder, withSizes, &cancelled_);
-      Level level{std::move(folder), {}, 0};
+      FolderListing listing = ReadListing(std::move(folder), withSizes, &cancelled_);
+      Level level;
       for (const auto& e : listing.subfolders) {
-        if (e.kind == platform::EntryKind::Folder) level.children.push_back(e.name);
+        if (IsEntered(e)) level.children.push_back(e.name);
       }
+      trail.Expect(level.children.size());
       if (!Deliver({std::move(path), std::move(listing), nullptr})) return;
-      if (!level.children.empty()) levels.push_back(std::move(level));
+      levels.push_back(std::move(level));
       while (!levels.empty() && levels.back().next == levels.back().children.size()) {
         levels.pop_back();
+        trail.Leave();
       }
       if (levels.empty()) break;
       Level& top = levels.back();
       const std::string& name = top.children[top.next++];
-      path = platform::Join(top.folder->path(), name);
-      folder = std::make_shared<const platform::Folder>(top.folder->OpenChild(name, path));
+      path = platform::Join(trail.Path(), name);
+      folder = trail.EnterChild(name, path);
     }
   } catch (...) {
     // The walk stops where entering failed, so nothing after it is read.

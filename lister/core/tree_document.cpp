@@ -24,6 +24,33 @@ std::string_view AttributeEntity(unsigned char byte) {
   }
 }
 
+// ASCII bytes kept as they are in an attribute (`text`), in a link (`link`) and in a link
+// that is an attribute (`url`), for the scans below to pass over runs of them at once.
+struct PlainBytes {
+  bool text[0x80] = {};
+  bool link[0x80] = {};
+  bool url[0x80] = {};
+  constexpr PlainBytes() {
+    for (int b = 0x20; b < 0x80; ++b) {
+      const bool entity = b == '&' || b == '<' || b == '>' || b == '"';
+      text[b] = !entity;
+      link[b] = b != '%' && b != '#' && b != '?' && b != 0x7F;
+      url[b] = link[b] && !entity;
+    }
+  }
+};
+constexpr PlainBytes kPlain;
+
+// The end of the run of plain ASCII bytes of `text` from `i` on.
+std::size_t PlainRunEnd(std::string_view text, std::size_t i, const bool (&plain)[0x80]) {
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80 || !plain[byte]) break;
+    ++i;
+  }
+  return i;
+}
+
 void AppendPercent(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '%';
@@ -37,6 +64,8 @@ void AppendUrl(std::string& out, std::string_view path, bool attribute) {
   std::size_t kept = 0;
   const auto flush = [&](std::size_t upTo) { out.append(path.data() + kept, upTo - kept); };
   for (std::size_t i = 0; i < path.size();) {
+    i = PlainRunEnd(path, i, attribute ? kPlain.url : kPlain.link);
+    if (i == path.size()) break;
     const auto byte = static_cast<unsigned char>(path[i]);
     if (byte < 0x80) {
       const bool percent = byte == '%' || byte == '#' || byte == '?' || IsControl(byte);
@@ -72,6 +101,8 @@ void AppendAttribute(std::string& out, std::string_view text) {
   std::size_t kept = 0;
   const auto flush = [&](std::size_t upTo) { out.append(text.data() + kept, upTo - kept); };
   for (std::size_t i = 0; i < text.size();) {
+    i = PlainRunEnd(text, i, kPlain.text);
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       const std::string_view entity = AttributeEntity(byte);

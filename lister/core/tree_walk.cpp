@@ -39,26 +39,24 @@ void TreeWalk::WalkDir(const std::string& path) {
 }
 
 void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
+  frames_.clear();
   reader.EnterRoot(path);
   Enter(reader, path);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
-      Document(kFolderCloseLine);
-      reader.Return(std::move(top.subfolders));
-      frames_.pop_back();
-      reader.Leave();
+      Leave(reader);
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
       if (!frames_.empty() && !Stopping()) hooks_.yield();
       continue;
     }
     const platform::Entry& entry = top.subfolders[top.next++];
-    line_.assign(Prefix(top, PrefixMode::Bare));
+    Prefix(PrefixMode::Bare);
     AppendDisplayName(line_, entry.name);
     hooks_.text.Line(line_);
-    std::string childPath = platform::Join(top.path, entry.name);
-    if (entry.kind == platform::EntryKind::FolderLink) {
+    std::string childPath = platform::Join(path_, entry.name);
+    if (!IsEntered(entry)) {
       WalkLink(childPath);
       if (!Stopping()) hooks_.yield();
       continue;
@@ -74,22 +72,57 @@ void TreeWalk::Enter(FolderReader& reader, std::string path) {
     Document(node_);
   }
   FolderListing listing = reader.List();
-  frames_.push_back({std::move(path), std::move(listing.subfolders), 0, {}, {}, {}});
+  Push(std::move(path), std::move(listing.subfolders));
   if (hooks_.options.HideFiles()) {
     reader.WantSizes(false);
   } else {
-    ListFiles(frames_.back(), listing, reader);
+    ListFiles(listing, reader);
   }
   reader.Return(std::move(listing.files));
 }
 
-void TreeWalk::ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader) {
+void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
+  // A child's columns and stem extend its parent's by the part of its path after the parent's.
+  const std::size_t parentEnd = frames_.empty() ? 0 : frames_.back().end;
+  const std::string_view added = std::string_view(path).substr(parentEnd);
+  if (frames_.empty()) {
+    columns_.clear();
+    stem_.clear();
+    drawn_ = shown_;
+  }
+  AppendColumns(columns_, added, drawn_);
+  if (hooks_.document) {
+    if (frames_.empty()) {
+      stem_ = FileUrlStem(path);
+    } else {
+      std::string_view name = added;
+      if (name.front() == platform::kSeparator) name.remove_prefix(1);  // what Join put there
+      AppendUrlAttribute(stem_, platform::Join(name, ""));
+    }
+  }
+  frames_.push_back(
+      {path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(subfolders), 0});
+  path_ = std::move(path);
+}
+
+void TreeWalk::Leave(FolderReader& reader) {
+  Document(kFolderCloseLine);
+  reader.Return(std::move(frames_.back().subfolders));
+  frames_.pop_back();
+  reader.Leave();
+  if (frames_.empty()) return;
+  const Frame& top = frames_.back();
+  path_.resize(top.end);
+  columns_.resize(top.columnsEnd);
+  stem_.resize(top.stemEnd);
+}
+
+void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
   const std::string mask = hooks_.options.FileMask();
   for (std::size_t i = 0; i < listing.files.size(); ++i) {
     const platform::Entry& file = listing.files[i];
     if (!platform::MatchesMask(mask, file.name)) continue;
-    line_.assign(Prefix(
-        frame, hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch));
+    Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
     std::string sizeText;
     const bool showSize = hooks_.options.ShowSize();
     reader.WantSizes(showSize);
@@ -99,8 +132,7 @@ void TreeWalk::ListFiles(Frame& frame, const FolderListing& listing, FolderReade
     line_.append(sizeText);
     hooks_.text.Line(line_);
     if (hooks_.document) {
-      if (frame.urlStem.empty()) frame.urlStem = FileUrlStem(frame.path);
-      FileNodeLineUnder(node_, frame.urlStem, file.name, sizeText);
+      FileNodeLineUnder(node_, stem_, file.name, sizeText);
       Document(node_);
     }
     if (Stopping()) break;
@@ -114,21 +146,33 @@ void TreeWalk::WalkLink(const std::string& path) {
   Document(kFolderCloseLine);
 }
 
-const std::string& TreeWalk::Prefix(Frame& frame, PrefixMode mode) {
-  PrefixCache& cache = mode == PrefixMode::Bare ? frame.bare : frame.branch;
-  Glyphs glyphs;
-  glyphs.vertical = hooks_.options.VerticalGlyph();
-  glyphs.space = hooks_.options.SpaceGlyph();
+void TreeWalk::Prefix(PrefixMode mode) {
+  const auto refresh = [](std::string& given, std::string& shown, std::string now) {
+    if (now == given) return;
+    shown = platform::DisplayText(now);
+    given = std::move(now);
+  };
+  refresh(given_.vertical, shown_.vertical, hooks_.options.VerticalGlyph());
+  refresh(given_.space, shown_.space, hooks_.options.SpaceGlyph());
   if (mode == PrefixMode::Branch) {
-    glyphs.branch = hooks_.options.BranchGlyph();
-    glyphs.horizontal = hooks_.options.HorizontalGlyph();
+    refresh(given_.branch, shown_.branch, hooks_.options.BranchGlyph());
+    refresh(given_.horizontal, shown_.horizontal, hooks_.options.HorizontalGlyph());
   }
-  if (!cache.valid || !(cache.glyphs == glyphs)) {
-    cache.text = MakePrefix(frame.path, mode, glyphs);
-    cache.glyphs = std::move(glyphs);
-    cache.valid = true;
+  if (shown_.vertical != drawn_.vertical || shown_.space != drawn_.space) RedrawColumns();
+  const Frame& top = frames_.back();
+  line_.assign(columns_, 0, top.columnsEnd);
+  AppendPrefixEnd(line_, top.lastNameWidth, mode, shown_);
+}
+
+void TreeWalk::RedrawColumns() {
+  drawn_ = shown_;
+  columns_.clear();
+  std::size_t start = 0;
+  for (Frame& frame : frames_) {
+    AppendColumns(columns_, std::string_view(path_).substr(start, frame.end - start), drawn_);
+    frame.columnsEnd = columns_.size();
+    start = frame.end;
   }
-  return cache.text;
 }
 
 void TreeWalk::Document(std::string_view line) {

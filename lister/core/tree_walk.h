@@ -38,31 +38,38 @@ class TreeWalk {
   void WalkDir(const std::string& path);
 
  private:
-  // A prefix drawn for one folder, kept while the glyphs it was drawn with stay in effect.
-  struct PrefixCache {
-    Glyphs glyphs;
-    std::string text;
-    bool valid = false;
-  };
+  // One open folder. Its path, the columns of its prefix and the stem of its files' links are
+  // the beginnings, up to these ends, of path_, columns_ and stem_, which hold the deepest
+  // folder's: memory grows with the depth, not with its square.
   struct Frame {
-    std::string path;
+    std::size_t end;
+    std::size_t columnsEnd;
+    std::size_t stemEnd;
+    std::size_t lastNameWidth;
     std::vector<platform::Entry> subfolders;
     std::size_t next = 0;
-    PrefixCache bare;
-    PrefixCache branch;
-    std::string urlStem;  // FileUrlStem of the folder, made at its first file node
   };
 
   void Walk(FolderReader& reader, const std::string& path);
   void Enter(FolderReader& reader, std::string path);
-  void ListFiles(Frame& frame, const FolderListing& listing, FolderReader& reader);
+  void Push(std::string path, std::vector<platform::Entry> subfolders);
+  void RedrawColumns();
+  void Leave(FolderReader& reader);
+  void ListFiles(const FolderListing& listing, FolderReader& reader);
   void WalkLink(const std::string& path);
-  const std::string& Prefix(Frame& frame, PrefixMode mode);
+  /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
+  void Prefix(PrefixMode mode);
   void Document(std::string_view line);
   bool Stopping() const { return hooks_.stopRequested != 0; }
 
   WalkHooks hooks_;
   std::vector<Frame> frames_;
+  std::string path_;
+  std::string columns_;
+  std::string stem_;  // FileUrlStem of the deepest folder, when a document is made
+  Glyphs given_;      // the glyphs last read, and their display form
+  Glyphs shown_;
+  Glyphs drawn_;      // the vertical and space glyphs columns_ is drawn with
   std::string line_;  // scratch for text lines
   std::string node_;  // scratch for document lines
 };

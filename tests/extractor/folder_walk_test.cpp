@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "extractor/core/folder_chain.h"
+#include "extractor/core/folder_read_ahead.h"
 #include "extractor/core/folder_walk.h"
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
@@ -13,6 +15,7 @@
 namespace {
 
 using extractor::FolderChain;
+using extractor::FolderReadAhead;
 using extractor::FolderWalk;
 using testing_support::TempTree;
 
@@ -52,6 +55,38 @@ TEST(FolderWalk, ChainHoldsNoDescriptorOfTheFoldersItHasLeft) {
   const Walked walked = Walk(t.root(), FolderWalk::kMaxOpen);
   EXPECT_EQ(walked.folders.size(), 301u);
   EXPECT_LE(walked.mostOpen, 2u);  // the root and the deepest folder so far
+}
+
+std::size_t Threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(FolderReadAhead, GivesTheWalksListingsInItsOrderAndEndsItsThreadWhenDropped) {
+  TempTree t;
+  const int depth = 400;  // 800 folders: more than are read ahead at once
+  hostile::MakeComb(t.root(), depth);
+  const auto read = [&](bool ahead, std::size_t most) {
+    FolderReadAhead walk(FolderWalk(FolderChain(t.root()).Open(), t.root() + "/", false), ahead);
+    std::vector<std::string> folders;
+    while (folders.size() < most) {
+      const auto listing = walk.Next();
+      if (!listing) break;
+      std::string names;
+      for (const auto& entry : listing->entries) names += entry.name + ",";
+      folders.push_back(names + std::to_string(listing->error));
+    }
+    return folders;
+  };
+  const std::size_t threads = Threads();
+  const auto inStep = read(false, SIZE_MAX);
+  EXPECT_EQ(inStep.size(), 2u * depth);
+  EXPECT_EQ(read(true, SIZE_MAX), inStep);
+  const auto begun = read(true, 5);  // dropped with the thread still reading
+  EXPECT_EQ(begun, std::vector<std::string>(inStep.begin(), inStep.begin() + 5));
+  EXPECT_EQ(Threads(), threads);
+  hostile::RemoveBelow(t.root());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "lister/core/folder_trail.h"
 #include "lister/core/run_options.h"
+#include "tests/extractor/hostile_tree.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
 #include "tests/support/temp_tree.h"
@@ -18,6 +20,7 @@ namespace {
 
 using lister::FixedRunOptions;
 using lister::OptionValues;
+using lister::ReadAhead;
 using lister::RunOutcome;
 using testing_support::CrLf;
 using testing_support::Rep;
@@ -272,6 +275,67 @@ TEST_F(WalkTest, LinksAndPathsBeyondPathMax) {
   EXPECT_NE(result.text.find("\u2500deep.txt\r\n"), std::string::npos);
   EXPECT_NE(result.document.find("Text=\"deep.txt \"/> "), std::string::npos);
   EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
+}
+
+// The prefixes of an ASCII path with the default glyphs: a space per byte, "|" per "/", then
+// "|" (bare), or " ├" and one "─" per byte of the last name and one more (branch).
+std::string Bare(const std::string& path) {
+  std::string out;
+  for (const char c : path) out += c == '/' ? '|' : ' ';
+  return out + "|";
+}
+std::string Branch(const std::string& path) {
+  const std::string bare = Bare(path);
+  return bare.substr(0, bare.size() - 1) + " \u251C" + Rep(kH, path.size() - path.rfind('/'));
+}
+
+TEST_F(WalkTest, CombDeeperThanTheDescriptorLimitIsWalkedWhole) {
+  // Every level keeps a folder to enter ("z") after coming back from the deeper one ("d"), so
+  // a walk holding each open level's descriptor would need 1,500 of them.
+  const int depth = 1500;
+  hostile::MakeComb(R, depth);
+  std::vector<std::string> lines{R};
+  std::vector<std::string> levels;
+  for (std::string path = R; levels.size() < depth; path += "/d") levels.push_back(path);
+  for (const auto& path : levels) {
+    lines.push_back(Branch(path) + "f.txt");
+    if (&path != &levels.back()) lines.push_back(Bare(path) + "d");
+  }
+  for (auto path = levels.rbegin(); path != levels.rend(); ++path) {
+    lines.push_back(Bare(*path) + "z");
+    lines.push_back(Branch(*path + "/z") + "g.txt");
+  }
+  const std::string expected = CrLf(lines);
+  const std::size_t before = hostile::OpenDescriptors();
+  for (const ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
+    std::size_t mostOpen = 0;
+    testing_support::RunResult result;
+    {
+      const hostile::SoftFileLimit limit(1024);
+      result = RunOn(
+          R, FixedRunOptions(), doc_,
+          [&](const std::string&, int&) {
+            try {
+              mostOpen = std::max(mostOpen, hostile::OpenDescriptors());
+            } catch (const std::exception&) {
+              mostOpen = SIZE_MAX;  // none left even to count them
+            }
+          },
+          mode);
+    }
+    EXPECT_EQ(result.outcome.status, RunOutcome::Status::Done) << result.outcome.message;
+    EXPECT_TRUE(result.text == expected)
+        << "the texts differ from byte "
+        << std::mismatch(result.text.begin(), result.text.end(), expected.begin(), expected.end())
+                   .first -
+               result.text.begin();
+    EXPECT_EQ(std::count(result.document.begin(), result.document.end(), '\n'),
+              3 + 2 * (2 * depth) + 2 * depth + 1);
+    // A bounded number, nowhere near one per level: the levels kept open, and the folders read
+    // ahead that still hold theirs for the walk to draw their files.
+    EXPECT_LE(mostOpen, before + lister::FolderTrail::kMaxOpen + 64 + 4);
+  }
+  hostile::RemoveBelow(R);
 }
 
 }  // namespace
