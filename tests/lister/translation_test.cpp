@@ -19,6 +19,7 @@
 #include "lister/app/tfmain.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -66,12 +67,13 @@ QStringList TextsOfWindowOpenedBy(const std::function<void()>& open) {
 class TranslationTest : public QObject {
   Q_OBJECT
 
+  testing_support::TempTree data;  // the window's data folder
   std::unique_ptr<TFMain> window;
 
  private slots:
   void initTestCase() {
     QVERIFY(LoadQtTranslations(*qApp));
-    window = std::make_unique<TFMain>();
+    window = std::make_unique<TFMain>(data.root());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }

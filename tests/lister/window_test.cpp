@@ -24,6 +24,7 @@
 #include "lister/core/caption.h"
 #include "lister/core/document_file.h"
 #include "platform/fault.h"
+#include "platform/file_writer.h"
 #include "platform/paths.h"
 #include "platform/volumes.h"
 #include "tests/lister/run_support.h"
