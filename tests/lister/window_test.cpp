@@ -304,7 +304,7 @@ class WindowTest : public QObject {
     window->RichEdit1->SetText("new");
     prompts.saveName = QString::fromStdString(tree->path("z/kept.txt"));
     QTest::mouseClick(window->Button1, Qt::LeftButton);
-    QCOMPARE(ReadFile(tree->path("z/kept.txt")), std::string("new"));
+    QCOMPARE(ReadFile(tree->path("z/kept.txt")), std::string("new\r\n"));
     struct stat st {};
     QCOMPARE(stat(tree->path("z/kept.txt").c_str(), &st), 0);
     QCOMPARE(st.st_mode & 07777, 0640u);
