@@ -354,6 +354,29 @@ TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
   }
 }
 
+// A signal the process was started with ignored (nohup, a background job) stays ignored.
+TEST(Interrupt, SignalsIgnoredFromTheStartStayIgnored) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    platform::EndCleanlyOnInterrupt();
+    (void)!write(ready[1], "r", 1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  kill(child, SIGHUP);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  close(ready[0]);
+  close(ready[1]);
+}
+
 TEST(Paths, DataFolderIsTheWritableExecutableFolder) {
   EXPECT_EQ(platform::DataFolder("Test"), platform::ExecutableFolder());
   EXPECT_TRUE(platform::Exists(platform::ExecutableFolder()));

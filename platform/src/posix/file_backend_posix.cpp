@@ -233,6 +233,8 @@ void Release(Output* out) {
   delete out;
 }
 
+int Injected(Op op, std::string_view path) { return InjectedFault(op, path); }
+
 int ClosedError() { return EBADF; }
 
 void RemovePath(const std::string& path, bool folder) {
