@@ -35,7 +35,7 @@ TEST(KestrinSignal, InterruptedExtractionLeavesTheEarlierListAndNothingElse) {
                    std::to_string(signal));
       TempTree o;
       o.folder("out").mode("out", 0777);
-      if (earlier) o.file("out/list.txt", "earlier list");
+      if (earlier) o.file("out/list.txt", "earlier list").mode("out/list.txt", 0666);
       int ends[2];
       ASSERT_EQ(pipe(ends), 0);
       const pid_t child = testing_support::StartChild(

@@ -148,11 +148,11 @@ TEST(OutputFailure, DevicesAndFifosAreWrittenInPlace) {
 
 TEST(OutputFailure, ReplacedListKeepsItsMode) {
   TempTree t;
-  t.file("r/a.txt").file("o/list.txt", "old").mode("o/list.txt", 0600);
+  t.file("r/a.txt").file("o/list.txt", "old").mode("o/list.txt", 0640);
   EXPECT_FALSE(Fail(t.path("r"), t.path("o/list.txt")));
   struct stat st {};
   ASSERT_EQ(stat(t.path("o/list.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFile(t.path("o/list.txt")), "a\r\n\r\n\r\n\r\n\t\t提取的文件名总数为：1\r\n");
 }
 

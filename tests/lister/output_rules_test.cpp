@@ -110,14 +110,16 @@ TEST(OutputRules, OutputsInTheListedFolderNeverListATwin) {
 TEST(OutputRules, ReplacedOutputsKeepTheirMode) {
   TempTree t;
   t.file("r/a.txt").file("o/t.txt", "old").file("o/t.xml", "old").file("o/t.html", "old");
-  for (const auto* name : {"o/t.txt", "o/t.xml", "o/t.html"}) t.mode(name, 0600);
+  const std::pair<const char*, unsigned> modes[] = {
+      {"o/t.txt", 0600}, {"o/t.xml", 0640}, {"o/t.html", 0604}};
+  for (const auto& [name, mode] : modes) t.mode(name, mode);
   const auto run = Invoke(t, {"--print", t.path("r"), "--output", t.path("o/t.txt"), "--xml",
                               t.path("o/t.xml"), "--html", t.path("o/t.html")});
   EXPECT_EQ(run.status, 0) << run.err;
-  for (const auto* name : {"o/t.txt", "o/t.xml", "o/t.html"}) {
+  for (const auto& [name, mode] : modes) {
     struct stat st {};
     ASSERT_EQ(stat(t.path(name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    EXPECT_EQ(st.st_mode & 07777, mode) << name;
     EXPECT_NE(ReadFile(t.path(name)), "old") << name;
   }
 }

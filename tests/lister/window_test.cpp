@@ -1,5 +1,7 @@
 // The real window under Xvfb: its controls, a run driven by clicks, options changed during a
 // run, Stop, Save, and the messages of failed runs.
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include <QCheckBox>
@@ -29,6 +31,7 @@
 #include "platform/volumes.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -260,6 +263,32 @@ class WindowTest : public QObject {
                                    "Cannot create file \"" + tree->path("missing/saved.txt") +
                                    "\". No such file or directory")}));
     QCOMPARE(window->RichEdit1->Text(), QString("edited"));
+  }
+
+  // Save replaces a file only when whole: its mode stays, and a full disk keeps it as it was.
+  void saveKeepsTheModeAndOnAFullDiskTheEarlierFile() {
+    tree->file("z/kept.txt", "earlier").mode("z/kept.txt", 0640);
+    window->RichEdit1->SetText("new");
+    prompts.saveName = QString::fromStdString(tree->path("z/kept.txt"));
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(ReadFile(tree->path("z/kept.txt")), std::string("new\r\n"));
+    struct stat st {};
+    QCOMPARE(stat(tree->path("z/kept.txt").c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0640u);
+
+    tree->folder("disk");
+    testing_support::SmallDisk disk(tree->path("disk"), 256 * 1024);
+    if (!disk.mounted()) QSKIP(disk.reason().c_str());
+    const std::string saved = tree->path("disk/saved.txt");
+    platform::WriteWholeFile(saved, "earlier");
+    window->RichEdit1->SetText(QString(300 * 1024, 'x'));
+    prompts.saveName = QString::fromStdString(saved);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(prompts.messages,
+             QStringList({QString::fromStdString("Cannot create file \"" + saved +
+                                                 "\". No space left on device")}));
+    QCOMPARE(ReadFile(saved), std::string("earlier"));
+    QCOMPARE(testing_support::Names(tree->path("disk")), std::vector<std::string>{"saved.txt"});
   }
 
   void saveDuringRunWritesTheLinesDrawnSoFar() {

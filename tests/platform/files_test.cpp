@@ -256,19 +256,27 @@ TEST(FileWriter, ReportsCreateFailures) {
   EXPECT_EQ(Names(t.root()), Strings{"dir"});
 }
 
-TEST(FileWriter, ReadOnlyFolderAsUnprivilegedUser) {
+// A folder the user may not write takes no file; a file the user may not write is not
+// replaced, even in a folder the user may write.
+TEST(FileWriter, ReadOnlyFolderOrFileAsUnprivilegedUser) {
   if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
   TempTree t;
-  t.folder("ro").mode("ro", 0555);
-  const int status = testing_support::RunUnprivileged([&] {
-    try {
-      platform::WriteWholeFile(t.path("ro/x"), "x");
-      return 1;
-    } catch (const platform::SystemError& e) {
-      return e.error() == EACCES ? 0 : 2;
-    }
-  });
-  EXPECT_EQ(status, 0);
+  t.folder("ro").mode("ro", 0555).folder("rw").mode("rw", 0777).file("rw/kept", "earlier");
+  t.mode("rw/kept", 0444);
+  for (const char* target : {"ro/x", "rw/kept"}) {
+    SCOPED_TRACE(target);
+    const int status = testing_support::RunUnprivileged([&] {
+      try {
+        platform::WriteWholeFile(t.path(target), "x");
+        return 1;
+      } catch (const platform::SystemError& e) {
+        return e.error() == EACCES ? 0 : 2;
+      }
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(ReadFile(t.path("rw/kept")), "earlier");
+  EXPECT_EQ(Names(t.path("rw")), Strings{"kept"});
 }
 
 // A real full disk: a 256 KiB tmpfs. The earlier file stays whole, a missing one stays
@@ -352,6 +360,29 @@ TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
       close(ready[1]);
     }
   }
+}
+
+// A signal the process was started with ignored (nohup, a background job) stays ignored.
+TEST(Interrupt, SignalsIgnoredFromTheStartStayIgnored) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    platform::EndCleanlyOnInterrupt();
+    (void)!write(ready[1], "r", 1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  kill(child, SIGHUP);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST(Paths, CurrentFolderRoundTrip) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
 #include "platform/file_writer.h"
 
 namespace platform::detail {
@@ -25,6 +26,8 @@ int Place(Output& out);
 /// Releases the output: closes what it opened; a twin that was not placed is removed, and so
 /// is a target that the output created and never filled.
 void Release(Output* out);
+/// The fault the test seam asks for on `op` and `path`, as this backend's error code.
+int Injected(Op op, std::string_view path);
 /// The code of a write to an output that an earlier failure already abandoned.
 int ClosedError();
 /// Removes file `path`, or with `folder` the folder and what it holds; failures are ignored.

@@ -3,14 +3,13 @@
 #include "cleanup.h"
 #include "file_backend.h"
 #include "platform/error.h"
-#include "platform/fault.h"
 
 namespace platform {
 
 void detail::OutputDeleter::operator()(Output* out) const { Release(out); }
 
 FileWriter::FileWriter(std::string path, Presence presence) : path_(std::move(path)) {
-  int err = InjectedFault(Op::CreateFile, path_);
+  int err = detail::Injected(Op::CreateFile, path_);
   if (err == 0) err = detail::OpenOutput(path_, presence == Presence::AtOnce, output_);
   if (err != 0) throw SystemError(err, path_);
   buffer_.reserve(kBlock);
@@ -40,14 +39,14 @@ void FileWriter::WriteLarge(std::string_view bytes) {
     return;
   }
   if (!output_) Fail(detail::ClosedError());
-  if (int err = InjectedFault(Op::WriteFile, path_)) Fail(err);
+  if (int err = detail::Injected(Op::WriteFile, path_)) Fail(err);
   if (int err = detail::WriteAll(*output_, bytes)) Fail(err);
 }
 
 void FileWriter::Flush() {
   if (buffer_.empty()) return;
   if (!output_) Fail(detail::ClosedError());
-  int err = InjectedFault(Op::WriteFile, path_);
+  int err = detail::Injected(Op::WriteFile, path_);
   if (err == 0) err = detail::WriteAll(*output_, buffer_);
   buffer_.clear();
   if (err != 0) Fail(err);
@@ -57,7 +56,7 @@ void FileWriter::Commit() {
   Flush();
   if (!output_) Fail(detail::ClosedError());
   if (int err = detail::Finish(*output_)) Fail(err);
-  int err = InjectedFault(Op::RenameFile, path_);
+  int err = detail::Injected(Op::RenameFile, path_);
   if (err == 0) {
     const std::lock_guard<std::mutex> guard(detail::CleanupLock());
     err = detail::Place(*output_);

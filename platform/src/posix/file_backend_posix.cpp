@@ -109,6 +109,8 @@ int CreateTwin(const std::string& path, Output& out) {
   // A new file gets the usual mode (0666 less the umask); a replacing twin starts private and
   // takes the earlier file's mode, so it is never more open than the file it replaces.
   const mode_t mode = replacing ? 0600 : 0666;
+  // A file the process may not write is not replaced behind its back either.
+  if (replacing && faccessat(out.folder, out.name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   int err = InjectedFault(Op::UnnamedTwin, path);
   if (err == 0) {
     out.fd = openat(out.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -232,6 +234,8 @@ void Release(Output* out) {
   }
   delete out;
 }
+
+int Injected(Op op, std::string_view path) { return InjectedFault(op, path); }
 
 int ClosedError() { return EBADF; }
 

@@ -190,6 +190,8 @@ void Release(Output* out) {
   delete out;
 }
 
+int Injected(Op op, std::string_view path) { return InjectedCode(op, path); }
+
 int ClosedError() { return ERROR_INVALID_HANDLE; }
 
 void RemovePath(const std::string& path, bool folder) {
