@@ -97,12 +97,30 @@ const Case kCases[] = {
      "no @/data/DataFolderTestApp: writable by other users"},
     {"WorldWritableFolderIsRefused", Existing(0703, true), Xdg,
      "no @/data/DataFolderTestApp: writable by other users"},
-    {"LinkToAFolderOfAnotherUserIsRefused",
-     [](TempTree& t) {
-       t.folder("data").folder("foreign").mode("data", 0777);
-       ASSERT_EQ(symlink(t.path("foreign").c_str(), t.path("data/DataFolderTestApp").c_str()), 0);
+    {"UsersOwnLinkToAFolderOfAnotherUserIsRefused",
+     [](TempTree& t) { t.folder("data").folder("foreign").mode("data", 0777); },
+     [](const TempTree& t) {
+       Xdg(t);
+       symlink(t.path("foreign").c_str(), t.path("data/DataFolderTestApp").c_str());
      },
-     Xdg, "no @/data/DataFolderTestApp: owned by another user"},
+     "no @/data/DataFolderTestApp: owned by another user"},
+    {"LinkOfAnotherUserToTheUsersOwnFolderIsRefused",
+     [](TempTree& t) {
+       t.folder("data").folder("own").mode("data", 0777).mode("own", 0700);
+       ChownToNobody(t.path("own"));
+       ASSERT_EQ(symlink(t.path("own").c_str(), t.path("data/DataFolderTestApp").c_str()), 0);
+     },
+     Xdg, "no @/data/DataFolderTestApp: a link made by another user"},
+    {"UsersOwnLinkToTheirOwnFolderIsFollowed",
+     [](TempTree& t) {
+       t.folder("data").folder("own").mode("data", 0777).mode("own", 0700);
+       ChownToNobody(t.path("own"));
+     },
+     [](const TempTree& t) {
+       Xdg(t);
+       symlink(t.path("own").c_str(), t.path("data/DataFolderTestApp").c_str());
+     },
+     "ok @/data/DataFolderTestApp mode 448 mine"},
     {"RelativeXdgDataHomeIsIgnoredForHome",
      [](TempTree& t) { t.folder("home").mode("home", 0777); },
      [](const TempTree& t) {

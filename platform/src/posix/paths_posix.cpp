@@ -76,6 +76,9 @@ int MakeFolders(const std::string& path, std::string& failed) {
 // Empty when `folder` may hold the program's files, else why not.
 std::string Unsafe(const std::string& folder) {
   struct stat st {};
+  // A link is followed only when the user made it: another's could lead anywhere the user owns.
+  if (lstat(folder.c_str(), &st) != 0) return SystemMessage(errno);
+  if (S_ISLNK(st.st_mode) && st.st_uid != geteuid()) return "a link made by another user";
   if (stat(folder.c_str(), &st) != 0) return SystemMessage(errno);
   if (!S_ISDIR(st.st_mode)) return "not a folder";
   if (st.st_uid != geteuid()) return "owned by another user";
