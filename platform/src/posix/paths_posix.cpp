@@ -56,8 +56,8 @@ std::optional<std::string> HomeFolder(std::string* problem) {
     buffer.resize(buffer.size() * 2);
   }
   if (found && entry.pw_dir && entry.pw_dir[0] == '/') return std::string(entry.pw_dir);
-  Say(problem, "no home folder: HOME is not set and the user " + std::to_string(geteuid()) +
-                   " has no home in the password database");
+  Say(problem, "no home folder: HOME is unset or relative and the user " +
+                   std::to_string(geteuid()) + " has no home in the password database");
   return std::nullopt;
 }
 
