@@ -24,11 +24,17 @@ std::optional<TimedRun::Settings> TimedRun::FromEnvironment() {
 
 TimedRun::TimedRun(TFMain& window, Settings settings,
                    std::function<void(const std::string&)> report)
-    : window_(window), settings_(std::move(settings)), report_(std::move(report)) {
-  window_.RichEdit1->viewport()->installEventFilter(this);
+    : window_(window),
+      viewport_(window.RichEdit1->viewport()),
+      settings_(std::move(settings)),
+      report_(std::move(report)) {
+  viewport_->installEventFilter(this);
 }
 
-TimedRun::~TimedRun() { window_.RichEdit1->viewport()->removeEventFilter(this); }
+// The window may be gone first (it closes when the run has reported).
+TimedRun::~TimedRun() {
+  if (viewport_) viewport_->removeEventFilter(this);
+}
 
 void TimedRun::Begin() {
   // Queued, so the press comes once the window is up and its first events are done.

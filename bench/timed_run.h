@@ -2,6 +2,8 @@
 // A timed run of the real window, for bench/window_run: window_bench opens the window as the
 // program does and this drives it, with its settings taken from the environment.
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -48,6 +50,7 @@ class TimedRun : public QObject {
   static double Ms(Clock::duration d);
 
   TFMain& window_;
+  QPointer<QWidget> viewport_;
   Settings settings_;
   std::function<void(const std::string&)> report_;
   bool running_ = false;

@@ -114,7 +114,8 @@ std::string Usage(std::string_view program) {
          "Writes the names of the files in FOLDER to FILE, one per line, followed by a summary\n"
          "line with their number: the list the dialog's Extract command writes for FOLDER with\n"
          "the matching boxes checked. Lines end in CR LF. FOLDER may end in a separator or not.\n"
-         "Without these options the dialog opens.\n\nOptions:\n" +
+         "With no argument that starts with \"--\" the dialog opens, and arguments with one\n"
+         "dash (-platform, -style, ...) go to Qt.\n\nOptions:\n" +
          options +
          "\nExit status: 0 list written, 1 FILE could not be created or written, 2 bad "
          "arguments.\n";

@@ -127,7 +127,8 @@ std::string UsageText() {
   std::string text =
       "Usage: ramivue --print ROOT [options]\n"
       "Draws the folder tree of ROOT as the window does and writes it to standard output,\n"
-      "every line ending in CR LF. Without these options the window opens.\n\nOptions:\n";
+      "every line ending in CR LF. With no argument that starts with \"--\" the window opens,\n"
+      "and arguments with one dash (-platform, -style, ...) go to Qt.\n\nOptions:\n";
   for (const auto& row : kOptions) {
     std::string left = "  " + std::string(row.name);
     if (!row.shortName.empty()) left += ", " + std::string(row.shortName);

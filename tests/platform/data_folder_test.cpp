@@ -62,84 +62,77 @@ void ChownToNobody(const std::string& path) {
 
 struct Case {
   const char* name;
-  // Prepares t (as root) and returns the environment the child sets; HOME and XDG_DATA_HOME
-  // are unset before it runs.
+  // Prepares t as root; then, as nobody, HOME and XDG_DATA_HOME are unset and `environment`
+  // sets what the case needs.
   std::function<void(TempTree& t)> prepare;
   std::function<void(const TempTree& t)> environment;
-  std::function<std::string(const TempTree& t)> expected;
+  std::string expected;  // "@" stands for t's root
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void Xdg(const TempTree& t) { setenv("XDG_DATA_HOME", t.path("data").c_str(), 1); }
+void NoEnvironment(const TempTree&) {}
+void Nothing(TempTree&) {}
+
+// data/DataFolderTestApp made beforehand with `mode`, owned by nobody or left to root.
+std::function<void(TempTree&)> Existing(unsigned mode, bool nobodys) {
+  return [=](TempTree& t) {
+    t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", mode);
+    if (nobodys) ChownToNobody(t.path("data/DataFolderTestApp"));
+  };
+}
+
+const std::string kNoHome =
+    "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission denied";
 
 const Case kCases[] = {
     {"MissingFolderIsMadePrivate", [](TempTree& t) { t.folder("data").mode("data", 0777); }, Xdg,
-     [](const TempTree& t) { return "ok " + t.path("data/DataFolderTestApp") + " mode 448 mine"; }},
-    {"OwnPrivateFolderIsUsed",
-     [](TempTree& t) {
-       t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0700);
-       ChownToNobody(t.path("data/DataFolderTestApp"));
-     },
-     Xdg,
-     [](const TempTree& t) { return "ok " + t.path("data/DataFolderTestApp") + " mode 448 mine"; }},
-    {"FolderOfAnotherUserIsRefused",
-     [](TempTree& t) { t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0755); },
-     Xdg,
+     "ok @/data/DataFolderTestApp mode 448 mine"},
+    {"OwnPrivateFolderIsUsed", Existing(0700, true), Xdg,
+     "ok @/data/DataFolderTestApp mode 448 mine"},
+    {"FolderOfAnotherUserIsRefused", Existing(0755, false), Xdg,
+     "no @/data/DataFolderTestApp: owned by another user"},
+    {"GroupWritableFolderIsRefused", Existing(0770, true), Xdg,
+     "no @/data/DataFolderTestApp: writable by other users"},
+    {"WorldWritableFolderIsRefused", Existing(0703, true), Xdg,
+     "no @/data/DataFolderTestApp: writable by other users"},
+    {"UsersOwnLinkToAFolderOfAnotherUserIsRefused",
+     [](TempTree& t) { t.folder("data").folder("foreign").mode("data", 0777); },
      [](const TempTree& t) {
-       return "no " + t.path("data/DataFolderTestApp") + ": owned by another user";
-     }},
-    {"GroupWritableFolderIsRefused",
-     [](TempTree& t) {
-       t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0770);
-       ChownToNobody(t.path("data/DataFolderTestApp"));
+       Xdg(t);
+       symlink(t.path("foreign").c_str(), t.path("data/DataFolderTestApp").c_str());
      },
-     Xdg,
-     [](const TempTree& t) {
-       return "no " + t.path("data/DataFolderTestApp") + ": writable by other users";
-     }},
-    {"WorldWritableFolderIsRefused",
+     "no @/data/DataFolderTestApp: owned by another user"},
+    {"LinkOfAnotherUserToTheUsersOwnFolderIsRefused",
      [](TempTree& t) {
-       t.folder("data/DataFolderTestApp").mode("data/DataFolderTestApp", 0703);
-       ChownToNobody(t.path("data/DataFolderTestApp"));
+       t.folder("data").folder("own").mode("data", 0777).mode("own", 0700);
+       ChownToNobody(t.path("own"));
+       ASSERT_EQ(symlink(t.path("own").c_str(), t.path("data/DataFolderTestApp").c_str()), 0);
      },
-     Xdg,
-     [](const TempTree& t) {
-       return "no " + t.path("data/DataFolderTestApp") + ": writable by other users";
-     }},
-    {"LinkToAFolderOfAnotherUserIsRefused",
+     Xdg, "no @/data/DataFolderTestApp: a link made by another user"},
+    {"UsersOwnLinkToTheirOwnFolderIsFollowed",
      [](TempTree& t) {
-       t.folder("data").folder("foreign").mode("data", 0777);
-       ASSERT_EQ(symlink(t.path("foreign").c_str(), t.path("data/DataFolderTestApp").c_str()), 0);
+       t.folder("data").folder("own").mode("data", 0777).mode("own", 0700);
+       ChownToNobody(t.path("own"));
      },
-     Xdg,
      [](const TempTree& t) {
-       return "no " + t.path("data/DataFolderTestApp") + ": owned by another user";
-     }},
+       Xdg(t);
+       symlink(t.path("own").c_str(), t.path("data/DataFolderTestApp").c_str());
+     },
+     "ok @/data/DataFolderTestApp mode 448 mine"},
     {"RelativeXdgDataHomeIsIgnoredForHome",
      [](TempTree& t) { t.folder("home").mode("home", 0777); },
      [](const TempTree& t) {
        setenv("XDG_DATA_HOME", "relative", 1);
        setenv("HOME", t.path("home").c_str(), 1);
      },
-     [](const TempTree& t) {
-       return "ok " + t.path("home/.local/share/DataFolderTestApp") + " mode 448 mine";
-     }},
-    {"HomeThatCannotBeMadeIsSaid", [](TempTree&) {},
-     [](const TempTree&) { setenv("HOME", "/nonexistent", 1); },
-     [](const TempTree&) {
-       return std::string(
-           "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission "
-           "denied");
-     }},
+     "ok @/home/.local/share/DataFolderTestApp mode 448 mine"},
+    {"HomeThatCannotBeMadeIsSaid", Nothing,
+     [](const TempTree&) { setenv("HOME", "/nonexistent", 1); }, kNoHome},
     // nobody's entry in the password database names /nonexistent as its home; a fallback to a
     // shared folder would have made /tmp/DataFolderTestApp instead.
-    {"UnsetHomeIsTakenFromThePasswordDatabase", [](TempTree&) {}, [](const TempTree&) {},
-     [](const TempTree&) {
-       return std::string(
-           "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission "
-           "denied");
-     }},
+    {"UnsetHomeIsTakenFromThePasswordDatabase", Nothing, NoEnvironment, kNoHome},
 };
 
 class DataFolderAsUser : public testing::TestWithParam<Case> {};
@@ -160,7 +153,11 @@ TEST_P(DataFolderAsUser, FollowsTheRules) {
     unsetenv("XDG_DATA_HOME");
     GetParam().environment(t);
   });
-  EXPECT_EQ(answer, GetParam().expected(t));
+  std::string expected = GetParam().expected;
+  if (const auto at = expected.find('@'); at != std::string::npos) {
+    expected.replace(at, 1, t.root());
+  }
+  EXPECT_EQ(answer, expected);
   EXPECT_FALSE(platform::Exists(shared));
 }
 

@@ -166,7 +166,7 @@ TEST(Paths, ExecutableFolderHoldsTheProgram) {
   ASSERT_GT(GetModuleFileNameA(nullptr, module, MAX_PATH), 0u);
   const string folder = platform::ExecutableFolder();
   EXPECT_EQ(platform::Join(folder, "windows_files_test.exe"), module);
-  EXPECT_EQ(platform::DataFolder("Test"), folder);  // the build folder is writable
+  EXPECT_EQ(platform::DataFolder("Test").value_or(""), folder);  // the build folder is writable
 }
 
 TEST(Paths, DataFolderFallsBackToRoamingAppData) {
@@ -179,11 +179,21 @@ TEST(Paths, DataFolderFallsBackToRoamingAppData) {
   char appData[MAX_PATH] = {};
   ASSERT_GT(GetEnvironmentVariableA("APPDATA", appData, MAX_PATH), 0u);
   const string app = string("Ramivue-test-") + kCheng;
-  const string folder = platform::DataFolder(app);
-  EXPECT_EQ(folder, string(appData) + "\\" + app);
+  string problem;
+  const string folder = platform::DataFolder(app, &problem).value_or("");
+  EXPECT_EQ(folder, string(appData) + "\\" + app) << problem;
   EXPECT_TRUE(platform::Exists(folder));
-  EXPECT_EQ(platform::DataFolder(app), folder);  // a second call finds it made
+  EXPECT_EQ(platform::DataFolder(app).value_or(""), folder);  // a second call finds it made
   RemoveDirectoryA(folder.c_str());
+  // A folder that cannot be made is said, with its path, and no other folder is used.
+  const string blocked = string(appData) + "\\" + app + "-blocked";
+  const HANDLE file =
+      CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_FALSE(platform::DataFolder(app + "-blocked\\inner", &problem));
+  EXPECT_EQ(problem.rfind(blocked + "\\inner: ", 0), 0u) << problem;
+  DeleteFileA(blocked.c_str());
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ std::optional<std::string> HomeFolder(std::string* problem) {
     buffer.resize(buffer.size() * 2);
   }
   if (found && entry.pw_dir && entry.pw_dir[0] == '/') return std::string(entry.pw_dir);
-  Say(problem, "no home folder: HOME is not set and the user " + std::to_string(geteuid()) +
-                   " has no home in the password database");
+  Say(problem, "no home folder: HOME is unset or relative and the user " +
+                   std::to_string(geteuid()) + " has no home in the password database");
   return std::nullopt;
 }
 
@@ -76,6 +76,9 @@ int MakeFolders(const std::string& path, std::string& failed) {
 // Empty when `folder` may hold the program's files, else why not.
 std::string Unsafe(const std::string& folder) {
   struct stat st {};
+  // A link is followed only when the user made it: another's could lead anywhere the user owns.
+  if (lstat(folder.c_str(), &st) != 0) return SystemMessage(errno);
+  if (S_ISLNK(st.st_mode) && st.st_uid != geteuid()) return "a link made by another user";
   if (stat(folder.c_str(), &st) != 0) return SystemMessage(errno);
   if (!S_ISDIR(st.st_mode)) return "not a folder";
   if (st.st_uid != geteuid()) return "owned by another user";
