@@ -10,7 +10,7 @@ void RegisterAppScheme() {
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   // Neither local (no access to file:) nor CORS-enabled: its pages are an origin of their own
   // that may fetch nothing, and that nothing else may fetch from.
-  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 

@@ -39,6 +39,8 @@ Banner::Banner(QWidget* parent, QUrl address)
   connect(view_, &QWebEngineView::loadFinished, this, &Banner::WebBrowser1DocumentComplete);
 }
 
+Banner::~Banner() { delete view_; }
+
 QUrl Banner::DefaultAddress() { return QUrl(QString::fromUtf8(lister::kBannerUrl)); }
 
 bool Banner::MayLoad(const QUrl& url) const {

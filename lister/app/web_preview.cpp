@@ -60,6 +60,7 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
 
 WebPreview::~WebPreview() {
   if (worker_.joinable()) worker_.join();
+  delete view_;  // its page goes before the profile it uses
 }
 
 void WebPreview::ShowPreview() {

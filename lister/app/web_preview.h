@@ -24,7 +24,7 @@ class WebPreview : public QObject {
   /// Creates `WebBrowser2` as a child of `parent` (the tab). `dataFolder` holds tree.xml and
   /// tree.xsl; without one the tab has nothing to show. The view starts blank.
   WebPreview(std::optional<std::string> dataFolder, QWidget* parent);
-  /// Waits for a transformation still under way.
+  /// Waits for a transformation still under way; deletes `WebBrowser2`.
   ~WebPreview() override;
 
   QWebEngineView* WebBrowser2() const { return view_; }
