@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lister/app/app_scheme.h"
@@ -31,16 +32,23 @@ class GapMeter : public QObject {
   GapMeter() {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
-      if (since_.isValid()) longest_ = std::max(longest_, since_.nsecsElapsed() / 1e6);
+      if (since_.isValid()) {
+        const double gap = since_.nsecsElapsed() / 1e6;
+        longest_ = std::max(longest_, gap);
+        if (gap > 50 && std::getenv("PREVIEW_BENCH_GAPS")) {
+          std::fprintf(stderr, "gap %.0f ms ending at %.0f ms\n", gap, clock_.nsecsElapsed() / 1e6);
+        }
+      }
       since_.start();
     });
     timer_.start(1);
+    clock_.start();
   }
   double longest() const { return longest_; }
 
  private:
   QTimer timer_;
-  QElapsedTimer since_;
+  QElapsedTimer since_, clock_;
   double longest_ = 0;
 };
 
@@ -72,11 +80,12 @@ int main(int argc, char** argv) {
   QWebEngineView* view = preview.WebBrowser2();
   QObject::connect(view, &QWebEngineView::loadStarted, [&] {
     if (loadStarted < 0) loadStarted = clock.nsecsElapsed() / 1e6;
+    if (std::getenv("PREVIEW_BENCH_GAPS")) std::fprintf(stderr, "load started %.0f\n", loadStarted);
   });
   // First rows drawn: an item is in the document and a frame has been drawn since.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (loadStarted < 0 || firstRows >= 0) return;
+    if (loadStarted < 0 || firstRows >= 0 || std::getenv("PREVIEW_BENCH_NO_POLL")) return;
     view->page()->runJavaScript(
         "(function () { if (!window.__seen && document.querySelector('.clsItem')) {"
         " window.__seen = 1; requestAnimationFrame(function () {"

@@ -206,8 +206,7 @@ struct PageFrame {
 
 PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& stylesheet,
                        const std::string& stylePath) {
-  static const std::string empty =
-      "<?xml version=\"1.0\"?><TreeView></TreeView>";
+  static const std::string empty = "<?xml version=\"1.0\"?><TreeView></TreeView>";
   ReadProblem problem = ReadProblem::None;
   XmlDocPtr doc = ReadDocument(empty, "tree.xml", problem);
   StylePtr style = LoadStylesheet(sandbox, stylesheet, stylePath);

@@ -262,13 +262,15 @@ TEST(Transform, CarriedStylesheetRendersExactlyAsLibxslt) {
   const std::vector<std::string> documents = {
       Document(""),
       Document(Folder("/") + End()),
-      Document(Folder("/r & <x> \"q\" 'a' \xe4\xb8\xad") + File("/r/a b%&c\xe4\xb8\xad", "a b%&<c") +
-               Folder("/r/e", "false") + End() + Folder("/r/f", "TRUE") + File("/r/f/x", "x") +
-               End() + End()),
-      Document("<Tree Text=\"" + escapedAscii + "\" URL=\"" + escapedAscii + "\"/>\r\n" +
-               "<Tree Text=\"&#9;t&#10;n&#13;r &amp;{y} &amp;{z\" URL=\" &#9;&#10;&#13; a &amp;{x} \"/>" +
-               "<Tree Text=\"q&quot;only\" URL=\"\" Target=\"\"/><Tree URL=\"   \" Target=\"_top\"/>" +
-               "<Tree/><Tree Expanded=\"\"><Tree/></Tree><Tree Expanded=\"true\"><Other/></Tree>"),
+      Document(Folder("/r & <x> \"q\" 'a' \xe4\xb8\xad") +
+               File("/r/a b%&c\xe4\xb8\xad", "a b%&<c") + Folder("/r/e", "false") + End() +
+               Folder("/r/f", "TRUE") + File("/r/f/x", "x") + End() + End()),
+      Document(
+          "<Tree Text=\"" + escapedAscii + "\" URL=\"" + escapedAscii + "\"/>\r\n" +
+          "<Tree Text=\"&#9;t&#10;n&#13;r &amp;{y} &amp;{z\" URL=\" &#9;&#10;&#13; a &amp;{x} "
+          "\"/>" +
+          "<Tree Text=\"q&quot;only\" URL=\"\" Target=\"\"/><Tree URL=\"   \" Target=\"_top\"/>" +
+          "<Tree/><Tree Expanded=\"\"><Tree/></Tree><Tree Expanded=\"true\"><Other/></Tree>"),
       Document("<Tree Text=\"t\" Expanded=\"true\"><!-- c --><?pi x?>text<Other><Tree Text=\"no\"/>"
                "</Other><x:Tree xmlns:x=\"urn:x\" Text=\"no\"/><Tree x:Text=\"no\" Text=\"yes\" "
                "xmlns:x=\"urn:x\"/><![CDATA[<Tree>]]></Tree>" +
