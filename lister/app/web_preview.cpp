@@ -30,6 +30,11 @@ constexpr const char* kPolicy =
     "script-src 'unsafe-inline'; style-src 'unsafe-inline'; form-action 'none'; "
     "base-uri 'none'\">";
 
+// Also put first in the tree's page: folders out of view are neither laid out nor painted until
+// scrolled to, whatever copy of the stylesheet (an earlier version's, say) made the page.
+constexpr const char* kContainment =
+    "<style>.shown { content-visibility: auto; contain-intrinsic-size: auto 19px }</style>";
+
 QByteArray ErrorPage(const QString& text) {
   return QByteArray(kPolicy) +
          "<html><head><meta charset=\"UTF-8\"><title></title><style>BODY { cursor: default; "
@@ -95,7 +100,7 @@ void WebPreview::StartTransform() {
   view_->load(url);
   const std::string document = platform::Join(*dataFolder_, lister::kDocumentName);
   worker_ = std::thread([this, document, writer] {
-    writer->Append(kPolicy);
+    writer->Append(QByteArray(kPolicy) + kContainment);
     QString error;
     try {
       QByteArray piece;
