@@ -24,8 +24,8 @@ using PageSink = std::function<void(std::string_view bytes)>;
 enum class TransformEngine { Fastest, Libxslt };
 
 /// True when `stylesheet` differs from the carried one at most in its comments, the text of its
-/// style block and white space between tags (an earlier version's copy, or one whose look was edited): its page's body
-/// is the carried stylesheet's.
+/// style block and white space between tags (an earlier version's copy, or one whose look was
+/// edited): its page's body is the carried stylesheet's.
 bool HasCarriedBodyTemplates(std::string_view stylesheet);
 
 /// Reads the tree document at `xmlPath`, takes the first xml-stylesheet processing instruction
