@@ -57,8 +57,10 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
   profile_->installUrlSchemeHandler(kAppScheme, store_);
   profile_->setUrlRequestInterceptor(new RequestFilter(IsOwnPage, this));
   view_->setObjectName("WebBrowser2");
-  auto* page = new DesktopLinkPage(profile_, {"file"}, IsOwnPage, view_);
-  view_->setPage(page);
+  // The page is ours, not the view's: a page deleted as the view's child calls back into the
+  // view while it is going.
+  page_ = new DesktopLinkPage(profile_, {"file"}, IsOwnPage, this);
+  view_->setPage(page_);
   connect(view_, &QWebEngineView::loadFinished, this, &WebPreview::OnLoadFinished);
   progress_->setObjectName("PreviewProgress");
   progress_->setText(QStringLiteral("正在生成网页……"));
@@ -70,7 +72,8 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
 
 WebPreview::~WebPreview() {
   if (worker_.joinable()) worker_.join();
-  delete view_;  // its page goes before the profile it uses
+  delete view_;
+  delete page_;  // before the profile it uses
 }
 
 void WebPreview::ShowPreview() {

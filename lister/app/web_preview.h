@@ -24,7 +24,7 @@ class WebPreview : public QObject {
   /// Creates `WebBrowser2` as a child of `parent` (the tab). `dataFolder` holds tree.xml and
   /// tree.xsl; without one the tab has nothing to show. The view starts blank.
   WebPreview(std::optional<std::string> dataFolder, QWidget* parent);
-  /// Waits for a transformation still under way; deletes `WebBrowser2`.
+  /// Waits for a transformation still under way; deletes `WebBrowser2` and then its page.
   ~WebPreview() override;
 
   QWebEngineView* WebBrowser2() const { return view_; }
@@ -54,6 +54,7 @@ class WebPreview : public QObject {
   QWebEngineProfile* profile_;
   PageStore* store_;
   QPointer<QWebEngineView> view_;
+  QWebEnginePage* page_ = nullptr;
   QLabel* progress_;
   std::thread worker_;
   QUrl pageUrl_;
