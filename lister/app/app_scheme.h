@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
+class PageStream;
+
 /// The scheme's name: its addresses read "ramivue://HOST/PATH".
 inline constexpr const char* kAppScheme = "ramivue";
 
@@ -24,11 +26,15 @@ class PageStore : public QWebEngineUrlSchemeHandler {
   /// Makes `url` (of the scheme) answer with `html` (UTF-8) from now on; the bytes are shared,
   /// not copied, with every request that reads them.
   void SetPage(const QUrl& url, QByteArray html);
-  /// Forgets every page, so their memory goes once no view reads them.
+  /// Makes `url` answer once with what `stream` delivers; takes the stream, which goes with the
+  /// request that reads it (or with the next Clear when none does).
+  void SetStream(const QUrl& url, PageStream* stream);
+  /// Forgets every page and unread stream, so their memory goes once no view reads them.
   void Clear();
 
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
   QHash<QString, QByteArray> pages_;
+  QHash<QString, PageStream*> streams_;
 };

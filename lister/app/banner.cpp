@@ -34,9 +34,17 @@ Banner::Banner(QWidget* parent, QUrl address)
   profile_->setUrlRequestInterceptor(
       new RequestFilter([this](const QUrl& url) { return MayLoad(url); }, this));
   view_->setObjectName("WebBrowser1");
-  view_->setPage(new DesktopLinkPage(
-      profile_, {"http", "https"}, [this](const QUrl& url) { return MayLoad(url); }, view_));
+  // The page is ours, not the view's: a page deleted as the view's child calls back into the
+  // view while it is going.
+  page_ = new DesktopLinkPage(
+      profile_, {"http", "https"}, [this](const QUrl& url) { return MayLoad(url); }, this);
+  view_->setPage(page_);
   connect(view_, &QWebEngineView::loadFinished, this, &Banner::WebBrowser1DocumentComplete);
+}
+
+Banner::~Banner() {
+  delete view_;
+  delete page_;  // before the profile it uses
 }
 
 QUrl Banner::DefaultAddress() { return QUrl(QString::fromUtf8(lister::kBannerUrl)); }

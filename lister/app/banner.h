@@ -20,6 +20,8 @@ class Banner : public QObject {
   /// Creates `WebBrowser1` as a child of `parent` (`Panel4`); `address` is the banner page,
   /// the build's banner address unless a test gives another.
   explicit Banner(QWidget* parent, QUrl address = DefaultAddress());
+  /// Deletes `WebBrowser1` and then its page, which must go before the profile it uses.
+  ~Banner() override;
 
   /// The build's banner address (the BANNER_URL setting).
   static QUrl DefaultAddress();
@@ -50,4 +52,5 @@ class Banner : public QObject {
   QWebEngineProfile* profile_;
   PageStore* store_;
   QPointer<QWebEngineView> view_;
+  QWebEnginePage* page_ = nullptr;
 };

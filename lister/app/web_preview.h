@@ -24,13 +24,14 @@ class WebPreview : public QObject {
   /// Creates `WebBrowser2` as a child of `parent` (the tab). `dataFolder` holds tree.xml and
   /// tree.xsl; without one the tab has nothing to show. The view starts blank.
   WebPreview(std::optional<std::string> dataFolder, QWidget* parent);
-  /// Waits for a transformation still under way.
+  /// Waits for a transformation still under way; deletes `WebBrowser2` and then its page.
   ~WebPreview() override;
 
   QWebEngineView* WebBrowser2() const { return view_; }
 
   /// `TabSheet2Show`: when tree.xml exists, renders it afresh (every call, so a new run shows)
-  /// on a thread of its own, with a note in the tab while it works, and then shows the page.
+  /// on a thread of its own, with a note in the tab while it works; the view shows the page as
+  /// it is made, never holding it whole in this process.
   /// When tree.xml is missing, does nothing and the view keeps what it showed. When no page can
   /// be made, the view shows a short error text instead, never the previous page.
   void ShowPreview();
@@ -44,17 +45,20 @@ class WebPreview : public QObject {
 
  private:
   void StartTransform();
-  void OnTransformed(QByteArray page, QString error);
-  void ShowPage(QByteArray html);
+  QUrl NextUrl();
+  void OnTransformed(const QString& error);
   void OnLoadFinished();
+  void Done();
 
   std::optional<std::string> dataFolder_;
   QWebEngineProfile* profile_;
   PageStore* store_;
   QPointer<QWebEngineView> view_;
+  QWebEnginePage* page_ = nullptr;
   QLabel* progress_;
   std::thread worker_;
   QUrl pageUrl_;
+  QUrl finishedUrl_;
   quint64 shown_ = 0;
   bool busy_ = false;
   bool working_ = false;

@@ -63,6 +63,12 @@ function Click(obj) {
   MouseOut(obj);
 }
 //-->]]></script>
+<!-- The last rules are additions. The first ones were written for an engine that gave inline
+     boxes a width and a height; here the toggle and the label are made boxes of their own, so
+     each toggle is the small square with its sign in the middle, and a row's border and padding
+     stay inside its row instead of painting over the descenders of the row above. Folders out
+     of view are neither laid out nor painted until scrolled to, so a large tree shows its first
+     rows at once. -->
 <style type="text/css"><![CDATA[
 BODY { cursor: default; font-size: 9pt; background-color: #F1F1F1 }
 span { padding: 2px 3px; position: relative; display: inline; top: -2px; height: 17px; border: solid 1px #f1f1f1 }
@@ -82,6 +88,10 @@ span.clsUnavailable { height: 0px; padding: 0px; top: 0px; border: none; color: 
 .shown { display: block; margin-left: 15px }
 .deeptree IMG { position: relative; cursor: pointer; cursor: hand; top: -2px; margin: 0px; padding: 0px }
 .treelabel { font-family: verdana; font-size: 70.5%; color: white }
+div.clsItem > span { display: inline-block; box-sizing: border-box; height: auto; top: 0px; vertical-align: middle; line-height: 13px }
+span.clsSpace > span { display: block; box-sizing: border-box; width: 11px; height: 11px; padding: 0px; top: 0px; line-height: 9px; text-align: center }
+span.clsSpace > span.clsExpand { line-height: 7px }
+.shown { content-visibility: auto; contain-intrinsic-size: auto 19px }
 ]]></style>
 <title></title>
 </head>

@@ -54,8 +54,7 @@ ReadProblem Parse(std::string_view bytes, const std::string& url, xmlSAXHandler*
                   void* userData, ParseState& state, int options, ParserPtr& parser) {
   DepthLimit depth;
   const int head = static_cast<int>(std::min<std::size_t>(bytes.size(), 4));
-  parser.reset(xmlCreatePushParserCtxt(sax, userData, bytes.data(), head,
-                                       url.c_str()));
+  parser.reset(xmlCreatePushParserCtxt(sax, userData, bytes.data(), head, url.c_str()));
   if (!parser) return ReadProblem::Malformed;
   state.ctxt = parser.get();
   parser->_private = &state;
@@ -135,9 +134,11 @@ void TreeDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   RefuseDoctype(StateOf(static_cast<xmlParserCtxtPtr>(ctx)->_private));
 }
 
-xmlSAXHandler EmptyHandler() {
+// A handler that sees nothing but refuses a document type declaration.
+xmlSAXHandler RefusingHandler() {
   xmlSAXHandler sax{};
   sax.initialized = XML_SAX2_MAGIC;
+  sax.internalSubset = StreamDoctype;
   return sax;
 }
 
@@ -145,8 +146,7 @@ xmlSAXHandler EmptyHandler() {
 
 ReadProblem StreamDocument(std::string_view bytes, const std::string& url,
                            ElementHandler& handler) {
-  xmlSAXHandler sax = EmptyHandler();
-  sax.internalSubset = StreamDoctype;
+  xmlSAXHandler sax = RefusingHandler();
   sax.startElementNs = StreamStart;
   sax.endElementNs = StreamEnd;
   ParseState state;
@@ -158,8 +158,7 @@ ReadProblem StreamDocument(std::string_view bytes, const std::string& url,
 
 std::optional<std::string> StylesheetHref(std::string_view bytes, const std::string& url,
                                           ReadProblem& problem) {
-  xmlSAXHandler sax = EmptyHandler();
-  sax.internalSubset = StreamDoctype;
+  xmlSAXHandler sax = RefusingHandler();
   sax.processingInstruction = PrologInstruction;
   sax.startElementNs = PrologEnds;
   ParseState state;

@@ -138,7 +138,8 @@ bool XsltSandbox::MayRead(const char* pathOrUrl) {
 
 xmlDocPtr XsltSandbox::Load(const char* pathOrUrl) {
   const std::string path = LocalPath(pathOrUrl);
-  const std::string refused = std::string("access to ") + (pathOrUrl ? pathOrUrl : "?") + " refused";
+  const std::string refused =
+      std::string("access to ") + (pathOrUrl ? pathOrUrl : "?") + " refused";
   if (path.empty()) return Collect(refused + "\n", true), nullptr;
   platform::FileContents file;
   try {

@@ -206,8 +206,7 @@ struct PageFrame {
 
 PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& stylesheet,
                        const std::string& stylePath) {
-  static const std::string empty =
-      "<?xml version=\"1.0\"?><TreeView></TreeView>";
+  static const std::string empty = "<?xml version=\"1.0\"?><TreeView></TreeView>";
   ReadProblem problem = ReadProblem::None;
   XmlDocPtr doc = ReadDocument(empty, "tree.xml", problem);
   StylePtr style = LoadStylesheet(sandbox, stylesheet, stylePath);
@@ -220,7 +219,56 @@ PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& style
   return {page.substr(0, body + 6), page.substr(body + 6)};
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A stylesheet's text without what cannot change the page's body: its comments, the text of its
+// style block and white space alone between tags. CDATA sections and processing instructions are
+// kept as they are, so that nothing in them passes for a comment.
+std::string BodyTemplatesOf(std::string_view xsl) {
+  constexpr std::string_view kStyleOpen = "<style type=\"text/css\"><![CDATA[";
+  std::string out;
+  out.reserve(xsl.size());
+  std::size_t pos = 0;
+  const auto copyThrough = [&](std::string_view end) {
+    const std::size_t stop = xsl.find(end, pos);
+    const std::size_t next = stop == std::string_view::npos ? xsl.size() : stop + end.size();
+    out.append(xsl.substr(pos, next - pos));
+    pos = next;
+  };
+  while (pos < xsl.size()) {
+    const std::string_view rest = xsl.substr(pos);
+    if (rest.starts_with("<!--")) {
+      const std::size_t stop = xsl.find("-->", pos + 4);
+      pos = stop == std::string_view::npos ? xsl.size() : stop + 3;
+    } else if (rest.starts_with(kStyleOpen)) {
+      out.append(kStyleOpen);
+      const std::size_t stop = xsl.find("]]>", pos + kStyleOpen.size());
+      pos = stop == std::string_view::npos ? xsl.size() : stop;
+    } else if (rest.starts_with("<![CDATA[")) {
+      copyThrough("]]>");
+    } else if (rest.starts_with("<?")) {
+      copyThrough("?>");
+    } else if (!out.empty() && out.back() == '>' && IsBlank(xsl[pos])) {
+      // White space alone between two tags is no text of the page: the XSLT processor strips it.
+      const std::size_t next = xsl.find_first_not_of(" \t\r\n", pos);
+      if (next == std::string_view::npos || xsl[next] == '<') {
+        pos = next == std::string_view::npos ? xsl.size() : next;
+      } else {
+        out += xsl[pos++];
+      }
+    } else {
+      out += xsl[pos++];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+bool HasCarriedBodyTemplates(std::string_view stylesheet) {
+  static const std::string carried = BodyTemplatesOf(CarriedStylesheet());
+  return BodyTemplatesOf(stylesheet) == carried;
+}
 
 void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
                            TransformEngine engine) {
@@ -243,7 +291,7 @@ void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
   }
   const platform::FileContents stylesheet = Read(*stylePath, "stylesheet ");
   sandbox.AllowRead(stylesheet.id);
-  if (engine == TransformEngine::Fastest && stylesheet.bytes == CarriedStylesheet()) {
+  if (engine == TransformEngine::Fastest && HasCarriedBodyTemplates(stylesheet.bytes)) {
     const PageFrame frame = CarriedFrame(sandbox, stylesheet, *stylePath);
     WriteTreePage(document.bytes, docPath, frame.head, frame.tail, sink);
     return;

@@ -17,10 +17,16 @@ class TransformError : public std::runtime_error {
 /// Receives the page in pieces, in order.
 using PageSink = std::function<void(std::string_view bytes)>;
 
-/// Which code makes the page of the carried stylesheet. `Fastest` renders it directly in one
-/// streaming pass, byte for byte as libxslt would; `Libxslt` always goes through libxslt (tests
-/// compare the two). Any other stylesheet always goes through libxslt.
+/// Which code makes the page of a stylesheet whose templates are the carried ones.
+/// `Fastest` renders its body directly in one streaming pass, byte for byte as libxslt would,
+/// around the head and tail libxslt makes of that very stylesheet; `Libxslt` always goes through
+/// libxslt (tests compare the two). Any other stylesheet always goes through libxslt.
 enum class TransformEngine { Fastest, Libxslt };
+
+/// True when `stylesheet` differs from the carried one at most in its comments, the text of its
+/// style block and white space between tags (an earlier version's copy, or one whose look was
+/// edited): its page's body is the carried stylesheet's.
+bool HasCarriedBodyTemplates(std::string_view stylesheet);
 
 /// Reads the tree document at `xmlPath`, takes the first xml-stylesheet processing instruction
 /// of an XSL type, loads the stylesheet its href names, applies it and hands the serialised

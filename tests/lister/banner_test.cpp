@@ -11,6 +11,7 @@
 #include "lister/core/banner_notice.h"
 #include "lister/core/build_settings.h"
 #include "tests/lister/web_engine_support.h"
+#include "tests/support/temp_tree.h"
 
 using namespace web_engine_support;
 
@@ -106,6 +107,55 @@ class BannerTest : public QObject {
     Panel panel(ClosedPort());
     QCOMPARE(panel.settle(), QVariant(false));
     QCOMPARE(panel.body(), kNotice);
+  }
+
+  void noticeHasThePagesOwnLook() {
+    Panel panel(ClosedPort());
+    QCOMPARE(panel.settle(), QVariant(false));
+    // Not the engine's error page: a plain page whose link looks like a link.
+    QCOMPARE(
+        Run(panel.banner.WebBrowser1(),
+            "(function () { var a = getComputedStyle(document.querySelector('a'));"
+            " var b = getComputedStyle(document.body);"
+            " return [a.color, a.textDecorationLine, b.backgroundColor, b.color].join('|'); })()")
+            .toString(),
+        QString("rgb(0, 0, 238)|underline|rgb(255, 255, 255)|rgb(0, 0, 0)"));
+  }
+
+  void pageReadsNoLocalFileAndLeavesOnlyOnAClick() {
+    testing_support::TempTree tree;
+    tree.file("secret.txt", "secret-2718");
+    const QString file = "file://" + QString::fromStdString(tree.path("secret.txt"));
+    PageServer server(
+        "<html><head><title>t</title><script>"
+        "var got = []; function note(w) { got.push(w); document.title = got.join('|'); }"
+        "try { var x = new XMLHttpRequest(); x.open('GET', '" +
+        file.toUtf8() +
+        "', false); x.send(); note('xhr:' + x.responseText); } catch (e) { note('xhr:no'); }"
+        "fetch('" +
+        file.toUtf8() +
+        "').then(r => r.text()).then(t => note('fetch:' + t),"
+        " () => note('fetch:no'));"
+        "setTimeout(function () { location.href = 'http://127.0.0.1:9/away'; }, 300);"
+        "setTimeout(function () { note('done'); }, 800);"
+        "</script></head><body><a id=\"away\" href=\"http://127.0.0.1:9/clicked\">away</a>"
+        "<iframe src=\"" +
+        file.toUtf8() + "\"></iframe><i hidden>" + QByteArray(lister::kBannerMarker) +
+        "</i></body></html>");
+    Panel panel(server.url());
+    DesktopCatcher browser("http"), files("file");
+    QCOMPARE(panel.settle(), QVariant(true));
+    QWebEngineView* view = panel.banner.WebBrowser1();
+    QTRY_VERIFY_WITH_TIMEOUT(view->title().contains("done"), 30000);
+    QVERIFY2(!view->title().contains("secret-2718"), qPrintable(view->title()));
+    QCOMPARE(view->url(), server.url());  // the script's navigation was refused
+    QCOMPARE(browser.urls, QList<QUrl>());
+    // A real click is a way out, to the desktop's browser.
+    QVERIFY(ClickAt(view, "#away"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 30000);
+    QCOMPARE(browser.urls[0], QUrl("http://127.0.0.1:9/clicked"));
+    QCOMPARE(files.urls, QList<QUrl>());
+    QCOMPARE(view->url(), server.url());
   }
 
   void noticeLinkOpensInTheDesktopBrowser() {

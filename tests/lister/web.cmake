@@ -11,9 +11,9 @@ if(BUILD_GUI)
   set(CMAKE_AUTOMOC ON)
   project_add_test(lister_web_preview_test QTEST
     SOURCES web_preview_test.cpp web_engine_support.cpp web_fixture.cpp
-    LIBS lister_app Qt6::Test test_support)
+    LIBS lister_app Qt6::Test Qt6::Network test_support)
   project_add_test(lister_banner_test QTEST SOURCES banner_test.cpp web_engine_support.cpp
-    LIBS lister_app Qt6::Test Qt6::Network)
+    LIBS lister_app Qt6::Test Qt6::Network test_support)
 endif()
 if(BUILD_GUI)
   project_add_test(lister_window_web_test QTEST SOURCES window_web_test.cpp web_engine_support.cpp

@@ -260,6 +260,15 @@ TEST(PageHead, StyleHoldsTheRulesInOrder) {
       {".deeptree IMG",
        "position: relative; cursor: pointer; cursor: hand; top: -2px; margin: 0px; padding: 0px"},
       {".treelabel", "font-family: verdana; font-size: 70.5%; color: white"},
+      // Additions for this engine's layout and for large trees.
+      {"div.clsItem > span",
+       "display: inline-block; box-sizing: border-box; height: auto; top: 0px; vertical-align: "
+       "middle; line-height: 13px"},
+      {"span.clsSpace > span",
+       "display: block; box-sizing: border-box; width: 11px; height: 11px; padding: 0px; top: "
+       "0px; line-height: 9px; text-align: center"},
+      {"span.clsSpace > span.clsExpand", "line-height: 7px"},
+      {".shown", "content-visibility: auto; contain-intrinsic-size: auto 19px"},
   };
   EXPECT_EQ(rules, expected);
 }

@@ -244,6 +244,15 @@ TEST(Transform, EndlessRecursionNamesTheDocumentsDepth) {
   }
 }
 
+// The carried stylesheet with a rule of its look changed, as a user might edit it.
+std::string Restyled() {
+  std::string xsl(lister::CarriedStylesheet());
+  const std::string rule = "A { color: black; text-decoration: none }";
+  const std::size_t at = xsl.find(rule);
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? xsl : xsl.replace(at, rule.size(), "A { color: blue }");
+}
+
 // Every kind of value the serialiser escapes in its own way, every attribute form, nodes that
 // are not rendered, and a nesting deeper than the parser's default limit.
 TEST(Transform, CarriedStylesheetRendersExactlyAsLibxslt) {
@@ -262,13 +271,15 @@ TEST(Transform, CarriedStylesheetRendersExactlyAsLibxslt) {
   const std::vector<std::string> documents = {
       Document(""),
       Document(Folder("/") + End()),
-      Document(Folder("/r & <x> \"q\" 'a' \xe4\xb8\xad") + File("/r/a b%&c\xe4\xb8\xad", "a b%&<c") +
-               Folder("/r/e", "false") + End() + Folder("/r/f", "TRUE") + File("/r/f/x", "x") +
-               End() + End()),
-      Document("<Tree Text=\"" + escapedAscii + "\" URL=\"" + escapedAscii + "\"/>\r\n" +
-               "<Tree Text=\"&#9;t&#10;n&#13;r &amp;{y} &amp;{z\" URL=\" &#9;&#10;&#13; a &amp;{x} \"/>" +
-               "<Tree Text=\"q&quot;only\" URL=\"\" Target=\"\"/><Tree URL=\"   \" Target=\"_top\"/>" +
-               "<Tree/><Tree Expanded=\"\"><Tree/></Tree><Tree Expanded=\"true\"><Other/></Tree>"),
+      Document(Folder("/r & <x> \"q\" 'a' \xe4\xb8\xad") +
+               File("/r/a b%&c\xe4\xb8\xad", "a b%&<c") + Folder("/r/e", "false") + End() +
+               Folder("/r/f", "TRUE") + File("/r/f/x", "x") + End() + End()),
+      Document(
+          "<Tree Text=\"" + escapedAscii + "\" URL=\"" + escapedAscii + "\"/>\r\n" +
+          "<Tree Text=\"&#9;t&#10;n&#13;r &amp;{y} &amp;{z\" URL=\" &#9;&#10;&#13; a &amp;{x} "
+          "\"/>" +
+          "<Tree Text=\"q&quot;only\" URL=\"\" Target=\"\"/><Tree URL=\"   \" Target=\"_top\"/>" +
+          "<Tree/><Tree Expanded=\"\"><Tree/></Tree><Tree Expanded=\"true\"><Other/></Tree>"),
       Document("<Tree Text=\"t\" Expanded=\"true\"><!-- c --><?pi x?>text<Other><Tree Text=\"no\"/>"
                "</Other><x:Tree xmlns:x=\"urn:x\" Text=\"no\"/><Tree x:Text=\"no\" Text=\"yes\" "
                "xmlns:x=\"urn:x\"/><![CDATA[<Tree>]]></Tree>" +
@@ -278,13 +289,43 @@ TEST(Transform, CarriedStylesheetRendersExactlyAsLibxslt) {
       "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n"
       "<TreeView xmlns=\"urn:x\"><Tree Text=\"no\"/></TreeView>\r\n",
   };
-  for (const std::string& document : documents) {
-    Fixture fixture(std::string(lister::CarriedStylesheet()), document);
-    const std::string ours = lister::TransformTreeDocument(fixture.xml());
-    EXPECT_EQ(ours, lister::TransformTreeDocument(fixture.xml(), lister::TransformEngine::Libxslt))
-        << document;
-    EXPECT_THAT(ours, HasSubstr("function Expand(obj)"));
+  for (const std::string& xsl : {std::string(lister::CarriedStylesheet()), Restyled()}) {
+    for (const std::string& document : documents) {
+      Fixture fixture(xsl, document);
+      const std::string ours = lister::TransformTreeDocument(fixture.xml());
+      EXPECT_EQ(ours,
+                lister::TransformTreeDocument(fixture.xml(), lister::TransformEngine::Libxslt))
+          << document;
+      EXPECT_THAT(ours, HasSubstr("function Expand(obj)"));
+    }
   }
+}
+
+// The carried stylesheet with `from` (which it holds) replaced by `to`.
+std::string Carried(const std::string& from, const std::string& to) {
+  std::string xsl(lister::CarriedStylesheet());
+  const std::size_t at = xsl.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? xsl : xsl.replace(at, from.size(), to);
+}
+
+TEST(Transform, OnlyStylesheetsWithTheCarriedTemplatesTakeTheOnePassWriter) {
+  // Its look and its comments may differ (an earlier version's copy differs so); nothing else.
+  EXPECT_TRUE(lister::HasCarriedBodyTemplates(lister::CarriedStylesheet()));
+  EXPECT_TRUE(lister::HasCarriedBodyTemplates(Restyled()));
+  EXPECT_TRUE(lister::HasCarriedBodyTemplates(
+      Carried("<xsl:template match=\"Tree\">", "<!-- x --><xsl:template match=\"Tree\">")));
+  EXPECT_FALSE(
+      lister::HasCarriedBodyTemplates(Carried("clsLabel\" onmouseover", "x\" onmouseover")));
+  EXPECT_FALSE(lister::HasCarriedBodyTemplates(
+      Carried("<xsl:output method=\"html\"", "<xsl:output method=\"xml\"")));
+  // Markup smuggled out of the style block, or hidden behind a comment opener inside a CDATA
+  // section, still counts.
+  EXPECT_FALSE(lister::HasCarriedBodyTemplates(Carried(
+      "]]></style>",
+      "]]></style><xsl:value-of select=\"'x'\"/><style type=\"text/css\"><![CDATA[]]></style>")));
+  EXPECT_FALSE(lister::HasCarriedBodyTemplates(
+      Carried("var CurrentNode = null;", "<!-- var CurrentNode = 1; -->")));
 }
 
 struct RefusedCase {

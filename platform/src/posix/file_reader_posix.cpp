@@ -18,7 +18,8 @@ FileContents ReadRegularFile(const std::string& path) {
   int err = fstat(fd, &info) == 0 ? 0 : errno;
   if (!err && !S_ISREG(info.st_mode)) err = EINVAL;
   if (!err) {
-    contents.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    contents.id = {static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)};
     contents.bytes.reserve(static_cast<std::size_t>(info.st_size));
     char block[1 << 16];
     for (;;) {

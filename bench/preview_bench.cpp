@@ -1,0 +1,124 @@
+// Times the "网页" tab's preview of a data folder's tree.xml in the real engine, as the window
+// shows it: from the tab's ShowPreview to the page's first rows drawn and to the page fully
+// loaded, and the longest time the event loop let nothing through meanwhile.
+//
+//     preview_bench DATA_FOLDER [--screenshot FILE.png]
+//
+// Prints one line: "preview: load_started_ms=.. first_rows_ms=.. loaded_ms=..
+// longest_event_gap_ms=.. items=.. peak_rss_mib=..". Needs a display (bench/preview_run starts
+// Xvfb).
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "lister/app/app_scheme.h"
+#include "lister/app/web_preview.h"
+#include "lister/core/stylesheet.h"
+
+namespace {
+
+// The longest stretch between two turns of the event loop: a timer that should fire every
+// millisecond notes how late it is.
+class GapMeter : public QObject {
+ public:
+  GapMeter() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (since_.isValid()) {
+        const double gap = since_.nsecsElapsed() / 1e6;
+        longest_ = std::max(longest_, gap);
+        if (gap > 50 && std::getenv("PREVIEW_BENCH_GAPS")) {
+          std::fprintf(stderr, "gap %.0f ms ending at %.0f ms\n", gap, clock_.nsecsElapsed() / 1e6);
+        }
+      }
+      since_.start();
+    });
+    timer_.start(1);
+    clock_.start();
+  }
+  double longest() const { return longest_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer since_, clock_;
+  double longest_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: preview_bench DATA_FOLDER [--screenshot FILE.png]\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const QString screenshot = argc >= 4 && std::string(argv[2]) == "--screenshot" ? argv[3] : "";
+  RegisterAppScheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  lister::EnsureStylesheet(folder);
+
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  WebPreview preview(folder, &window);
+  layout->addWidget(preview.WebBrowser2());
+  window.resize(1000, 700);
+  window.show();
+
+  QElapsedTimer clock;
+  double loadStarted = -1, firstRows = -1, loaded = -1;
+  std::unique_ptr<GapMeter> gaps;
+  QWebEngineView* view = preview.WebBrowser2();
+  QObject::connect(view, &QWebEngineView::loadStarted, [&] {
+    if (loadStarted < 0) loadStarted = clock.nsecsElapsed() / 1e6;
+    if (std::getenv("PREVIEW_BENCH_GAPS")) std::fprintf(stderr, "load started %.0f\n", loadStarted);
+  });
+  // First rows drawn: an item is in the document and a frame has been drawn since.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (loadStarted < 0 || firstRows >= 0 || std::getenv("PREVIEW_BENCH_NO_POLL")) return;
+    view->page()->runJavaScript(
+        "(function () { if (!window.__seen && document.querySelector('.clsItem')) {"
+        " window.__seen = 1; requestAnimationFrame(function () {"
+        " requestAnimationFrame(function () { window.__drawn = 1; }); }); }"
+        " return !!window.__drawn; })()",
+        [&](const QVariant& drawn) {
+          if (drawn.toBool() && firstRows < 0) firstRows = clock.nsecsElapsed() / 1e6;
+        });
+  });
+  QObject::connect(&preview, &WebPreview::previewShown, [&] {
+    loaded = clock.nsecsElapsed() / 1e6;
+    QTimer::singleShot(500, [&] {
+      view->page()->runJavaScript(
+          "document.getElementsByClassName('clsItem').length", [&](const QVariant& items) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf(
+                "preview: load_started_ms=%.0f first_rows_ms=%.0f loaded_ms=%.0f "
+                "longest_event_gap_ms=%.1f items=%d peak_rss_mib=%.0f\n",
+                loadStarted, firstRows, loaded, gaps->longest(), items.toInt(),
+                usage.ru_maxrss / 1024.0);
+            std::fflush(stdout);
+            if (!screenshot.isEmpty()) window.grab().save(screenshot);
+            app.quit();
+          });
+    });
+  });
+  // Start once the window is up and the engine idle, as a user switching tabs would.
+  QTimer::singleShot(1500, [&] {
+    gaps = std::make_unique<GapMeter>();
+    clock.start();
+    poll.start(20);
+    preview.ShowPreview();
+  });
+  return app.exec();
+}
