@@ -28,13 +28,20 @@ DriveTree::DriveTree(QWidget* parent) : QTreeWidget(parent) {
 void DriveTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
   QTreeWidget::scrollTo(index, hint);
   if (!index.isValid()) return;
+  // The column is measured on the items in and near the view, since measuring all of a folder
+  // of many thousands at every change would make the tree slow: an item brought here from far
+  // away may be wider, and then the column is measured again around it.
+  const int end =
+      visualRect(index).left() + horizontalScrollBar()->value() + sizeHintForIndex(index).width();
+  if (end > header()->sectionSize(0)) {
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    updateGeometries();
+  }
   // The base view scrolls sideways by whole columns, and the one column is as wide as the
   // widest item; what matters is where this item's own indentation ends.
   QScrollBar* bar = horizontalScrollBar();
   const int offset = bar->value();
-  const int textStart = visualRect(index).left() + offset;
-  const int start = textStart - indentation();  // its expand button
-  const int end = textStart + sizeHintForIndex(index).width();
+  const int start = visualRect(index).left() + offset - indentation();  // its expand button
   int value = offset;
   if (end - value > viewport()->width()) value = end - viewport()->width();
   if (start < value) value = start;

@@ -45,14 +45,14 @@ class TreeTest : public QObject {
 
   static std::string Level(int i) { return "第" + std::to_string(i) + "层 folder"; }
 
-  // The item's expand button, picture and whole name lie inside the column (nothing is cut)
-  // and inside the viewport.
-  static bool InView(QTreeWidget& tree, QTreeWidgetItem* item) {
+  // The item's expand button and picture are in view, and its whole name lies inside the
+  // column (nothing is cut); with `fits`, the name is in view too.
+  static bool InView(QTreeWidget& tree, QTreeWidgetItem* item, bool fits = true) {
     const QModelIndex index = tree.indexFromItem(item);
     const QRect rect = tree.visualRect(index);
     const int end = rect.left() + tree.sizeHintForIndex(index).width();
     const int columnEnd = tree.header()->sectionSize(0) - tree.horizontalScrollBar()->value();
-    return rect.left() - tree.indentation() >= 0 && end <= tree.viewport()->width() &&
+    return rect.left() - tree.indentation() >= 0 && (!fits || end <= tree.viewport()->width()) &&
            end <= columnEnd && rect.top() >= 0 && rect.bottom() < tree.viewport()->height();
   }
 
@@ -200,6 +200,27 @@ class TreeTest : public QObject {
     const std::string mount = platform::VolumeOf(t.root()).mountPoint;
     fresh.m_tree->setCurrentItem(ChildNamed(fresh.m_tree->topLevelItem(0), mount));
     QCOMPARE(SaveDialogFolder(fresh), QDir(QString::fromStdString(mount)).absolutePath());
+  }
+
+  // The column is measured near the view; a long name far down a large folder is measured
+  // when it becomes the current item.
+  void longNameFarDownIsShownWholeWhenReached() {
+    TempTree t;
+    for (int i = 0; i < 1500; ++i) t.folder("big/f" + std::to_string(i));
+    const std::string longName = "a" + std::string(80, 'x');  // last in the tree, wider than it
+    t.folder("big/" + longName);
+    CExtractorDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidgetItem* big = ExpandTo(dlg, t.path("big"));
+    QVERIFY(big);
+    dlg.m_tree->setCurrentItem(big);
+    QTest::keyClick(dlg.m_tree, Qt::Key_Right);
+    QTest::qWait(50);  // laid out and measured where the view is, as a user sees it
+    QTreeWidgetItem* last = ChildNamed(big, longName);
+    QCOMPARE(big->indexOfChild(last), 1500);
+    dlg.m_tree->setCurrentItem(last);  // as a click or the last item's key does
+    QVERIFY(InView(*dlg.m_tree, last, false));
   }
 
   void rootExpansionListsAndDeletesNothing() {
