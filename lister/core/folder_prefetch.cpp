@@ -40,23 +40,32 @@ FolderPrefetch::~FolderPrefetch() {
   thread_.join();
 }
 
-std::shared_ptr<FolderPrefetch::Ticket> FolderPrefetch::Ask(
-    std::shared_ptr<const platform::Folder> parent, std::string_view name, std::string path) {
-  if (!thread_.joinable()) return nullptr;
-  auto ticket = std::make_shared<Ticket>();
-  ticket->parent = std::move(parent);
-  ticket->name = name;
-  ticket->path = std::move(path);
+std::vector<std::shared_ptr<FolderPrefetch::Ticket>> FolderPrefetch::Ask(
+    const std::shared_ptr<const platform::Folder>& parent, std::vector<Wanted> wanted) {
+  std::vector<std::shared_ptr<Ticket>> tickets(wanted.size());
+  if (!thread_.joinable()) return tickets;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    tickets[i] = std::make_shared<Ticket>();
+    tickets[i]->parent = parent;
+    tickets[i]->name = wanted[i].name;
+    tickets[i]->path = std::move(wanted[i].path);
+  }
   bool wake = false;
   {
+    // One lock for the lot: the reader and the helper meet here for every folder.
     const std::lock_guard<std::mutex> guard(lock_);
-    if (asked_.size() >= kMaxOutstanding && !GiveUpOldest()) return nullptr;
-    asked_.push_back(ticket);
-    waiting_.push_back(ticket);
-    wake = helperIdle_;
+    for (auto& ticket : tickets) {
+      if (asked_.size() >= kMaxOutstanding && !GiveUpOldest()) {
+        ticket.reset();
+        continue;
+      }
+      asked_.push_back(ticket);
+      waiting_.push_back(ticket);
+    }
+    wake = helperIdle_ && !waiting_.empty();
   }
   if (wake) work_.notify_one();
-  return ticket;
+  return tickets;
 }
 
 bool FolderPrefetch::GiveUpOldest() {

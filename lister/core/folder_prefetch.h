@@ -28,11 +28,17 @@ class FolderPrefetch {
   FolderPrefetch(const FolderPrefetch&) = delete;
   FolderPrefetch& operator=(const FolderPrefetch&) = delete;
 
-  /// Asks for subfolder `name` of `parent`, full path `path`, to be read. When as many are
-  /// asked for as may be, the oldest not being read is given up for it (the walk comes to the
-  /// oldest last). Null when there is no helper, or every ticket is being read.
-  std::shared_ptr<Ticket> Ask(std::shared_ptr<const platform::Folder> parent, std::string_view name,
-                              std::string path);
+  struct Wanted {
+    std::string_view name;  // of a subfolder of the parent
+    std::string path;       // its full path
+  };
+
+  /// Asks for the subfolders `wanted` of `parent` to be read, the last asked read first. When
+  /// as many are asked for as may be, the oldest not being read is given up for a new one (the
+  /// walk comes to the oldest last). A null ticket for one not taken: there is no helper, or
+  /// every ticket is being read.
+  std::vector<std::shared_ptr<Ticket>> Ask(const std::shared_ptr<const platform::Folder>& parent,
+                                           std::vector<Wanted> wanted);
 
   /// What was read for `ticket`, waiting while the helper reads it: true with the folder and
   /// its listing; false when the helper had not begun, and will not (the caller reads it

@@ -43,10 +43,14 @@ void AskForLater(FolderPrefetch& prefetch, Level& level,
                  const std::shared_ptr<const platform::Folder>& folder, std::string_view path) {
   constexpr std::size_t kAhead = 16;
   const std::size_t last = std::min(level.children.size(), 1 + kAhead);
+  if (last < 2) return;
+  std::vector<FolderPrefetch::Wanted> wanted;
   for (std::size_t i = last; i-- > 1;) {
-    auto& child = level.children[i];
-    child.ticket = prefetch.Ask(folder, child.name, platform::Join(path, child.name));
+    const std::string& name = level.children[i].name;
+    wanted.push_back({name, platform::Join(path, name)});
   }
+  auto tickets = prefetch.Ask(folder, std::move(wanted));
+  for (std::size_t i = last; i-- > 1;) level.children[i].ticket = std::move(tickets[last - 1 - i]);
 }
 
 }  // namespace
