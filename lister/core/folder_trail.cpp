@@ -25,12 +25,23 @@ std::shared_ptr<const platform::Folder> FolderTrail::EnterChild(std::string_view
   const std::size_t k = levels_.size() - 1;
   Handle(k);
   auto child = OpenBelow(k, name, path);
-  Level& parent = levels_[k];
+  Push(name, std::move(path), child);
+  return child;
+}
+
+void FolderTrail::Adopt(std::string_view name, std::string path,
+                        std::shared_ptr<const platform::Folder> folder) {
+  if (open_ >= maxOpen_) Spare(levels_.size() - 1);
+  Push(name, std::move(path), std::move(folder));
+}
+
+void FolderTrail::Push(std::string_view name, std::string path,
+                       std::shared_ptr<const platform::Folder> folder) {
+  Level& parent = levels_.back();
   if (parent.pending > 0 && --parent.pending == 0) Release(parent);
   path_ = std::move(path);
-  levels_.push_back({std::string(name), path_.size(), child, 0});
+  levels_.push_back({std::string(name), path_.size(), std::move(folder), 0});
   ++open_;
-  return child;
 }
 
 void FolderTrail::Expect(std::size_t children) {

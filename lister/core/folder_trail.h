@@ -28,6 +28,10 @@ class FolderTrail {
   /// cannot be entered (then nothing changes).
   std::shared_ptr<const platform::Folder> EnterChild(std::string_view name, std::string path);
 
+  /// Makes `folder`, subfolder `name` of the deepest folder opened elsewhere, the deepest.
+  void Adopt(std::string_view name, std::string path,
+             std::shared_ptr<const platform::Folder> folder);
+
   /// The number of subfolders the deepest folder will still enter: once none is left, its
   /// descriptor goes (the root's stays to the end, for reopening).
   void Expect(std::size_t children);
@@ -56,6 +60,9 @@ class FolderTrail {
                                                     std::string path);
   /// Closes the levels between the root and level `k`; false when none was open.
   bool Spare(std::size_t k);
+  /// Pushes `folder` as the deepest level, below the one that was.
+  void Push(std::string_view name, std::string path,
+            std::shared_ptr<const platform::Folder> folder);
   void Release(Level& level);
 
   std::vector<Level> levels_;

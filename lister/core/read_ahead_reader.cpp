@@ -1,11 +1,14 @@
 #include "lister/core/read_ahead_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "lister/core/folder_prefetch.h"
 #include "lister/core/folder_trail.h"
+#include "platform/fault.h"
 #include "platform/paths.h"
 
 namespace lister {
@@ -26,9 +29,29 @@ std::size_t EntryCount(const FolderListing& listing) {
 
 // A folder the thread has entered and whose subfolders it has not all walked yet.
 struct Level {
-  std::vector<std::string> children;  // the subfolders the walk enters, in its order
+  struct Child {
+    std::string name;
+    std::shared_ptr<FolderPrefetch::Ticket> ticket;  // when the helper was asked to read it
+  };
+  std::vector<Child> children;  // the subfolders the walk enters, in its order
   std::size_t next = 0;
 };
+
+// Asks the helper for a few children of `level` after the first, which this thread reads next
+// itself; the nearest is asked last, since the helper reads the last asked first.
+void AskForLater(FolderPrefetch& prefetch, Level& level,
+                 const std::shared_ptr<const platform::Folder>& folder, std::string_view path) {
+  constexpr std::size_t kAhead = 16;
+  const std::size_t last = std::min(level.children.size(), 1 + kAhead);
+  if (last < 2) return;
+  std::vector<FolderPrefetch::Wanted> wanted;
+  for (std::size_t i = last; i-- > 1;) {
+    const std::string& name = level.children[i].name;
+    wanted.push_back({name, platform::Join(path, name)});
+  }
+  auto tickets = prefetch.Ask(folder, std::move(wanted));
+  for (std::size_t i = last; i-- > 1;) level.children[i].ticket = std::move(tickets[last - 1 - i]);
+}
 
 }  // namespace
 
@@ -80,21 +103,29 @@ bool ReadAheadReader::Full() const {
 
 void ReadAheadReader::Walk(const std::string& root) {
   FolderTrail trail;
+  // A fault hook is asked in the walk's order, so it sees no helper.
+  FolderPrefetch prefetch(!platform::FaultHookInstalled());
   std::vector<Level> levels;
   std::string path = root;
   try {
     auto folder = trail.EnterRoot(root);
+    FolderListing listing;
+    bool listed = false;
     for (;;) {
-      // Sizes are read here only while the walk has a batch in hand; when it is waiting, it
-      // reads them itself as it draws the lines, so the two threads share that work.
-      const bool withSizes = sizesWanted_.load(std::memory_order_relaxed) &&
-                             queued_.load(std::memory_order_relaxed) >= kBatch;
-      FolderListing listing = ReadListing(std::move(folder), withSizes, &cancelled_);
+      if (!listed) {
+        // Sizes are read here only while the walk has a batch in hand; when it is waiting, it
+        // reads them itself as it draws the lines, so the two threads share that work.
+        const bool withSizes = sizesWanted_.load(std::memory_order_relaxed) &&
+                               queued_.load(std::memory_order_relaxed) >= kBatch;
+        listing = ReadListing(folder, withSizes, &cancelled_);
+      }
       Level level;
       for (const auto& e : listing.subfolders) {
-        if (IsEntered(e)) level.children.push_back(e.name);
+        if (IsEntered(e)) level.children.push_back({e.name, nullptr});
       }
       trail.Expect(level.children.size());
+      AskForLater(prefetch, level, folder, trail.Path());
+      folder.reset();
       if (!Deliver({std::move(path), std::move(listing), nullptr})) return;
       levels.push_back(std::move(level));
       while (!levels.empty() && levels.back().next == levels.back().children.size()) {
@@ -102,10 +133,15 @@ void ReadAheadReader::Walk(const std::string& root) {
         trail.Leave();
       }
       if (levels.empty()) break;
-      Level& top = levels.back();
-      const std::string& name = top.children[top.next++];
-      path = platform::Join(trail.Path(), name);
-      folder = trail.EnterChild(name, path);
+      Level::Child& child = levels.back().children[levels.back().next++];
+      path = platform::Join(trail.Path(), child.name);
+      listed = child.ticket && prefetch.Take(*child.ticket, folder, listing);
+      child.ticket.reset();
+      if (listed) {
+        trail.Adopt(child.name, path, folder);
+      } else {
+        folder = trail.EnterChild(child.name, path);
+      }
     }
   } catch (...) {
     // The walk stops where entering failed, so nothing after it is read.

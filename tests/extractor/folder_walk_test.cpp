@@ -79,10 +79,11 @@ TEST(FolderReadAhead, GivesTheWalksListingsInItsOrderAndEndsItsThreadWhenDropped
     }
     return folders;
   };
-  const std::size_t threads = Threads();
   const auto inStep = read(false, SIZE_MAX);
   EXPECT_EQ(inStep.size(), 2u * depth);
   EXPECT_EQ(read(true, SIZE_MAX), inStep);
+  // Counted once a reading thread has come and gone: a sanitizer starts a thread of its own then.
+  const std::size_t threads = Threads();
   const auto begun = read(true, 5);  // dropped with the thread still reading
   EXPECT_EQ(begun, std::vector<std::string>(inStep.begin(), inStep.begin() + 5));
   EXPECT_EQ(Threads(), threads);

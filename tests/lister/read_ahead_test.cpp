@@ -223,6 +223,22 @@ TEST_F(ReadAheadTest, RealFailuresAheadAsUnprivilegedUser) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(ReadAheadHelper, AFolderTheHelperCannotEnterEndsTheRunWhereTheWalkMeetsIt) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
+  // "b" and "c" are later children of the root, so the helper reader enters them ahead.
+  TempTree t;
+  t.file("a/1.txt").file("b/2.txt").file("c/3.txt").file("c/d/4.txt").mode("b", 0700);
+  const int status = testing_support::RunUnprivileged([&] {
+    const auto inStep = RunOn(t.root(), FixedRunOptions(), "", {}, ReadAhead::Off);
+    const auto ahead = RunOn(t.root(), FixedRunOptions(), "", {}, ReadAhead::On);
+    if (inStep.outcome.message != "File access denied") return 1;
+    if (inStep.outcome.path != t.path("b")) return 2;
+    return ahead.text == inStep.text && ahead.outcome.path == inStep.outcome.path ? 0 : 3;
+  });
+  t.mode("b", 0755);
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ReadAheadTest, StopWithTheReaderBusyEndsAsInStepAndLeavesNoThread) {
   const int threads = CountIn("/proc/self/task");
   // The first yield comes before most folders are read; the later ones in the wide folders,
