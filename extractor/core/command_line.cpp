@@ -121,12 +121,12 @@ std::string Usage(std::string_view program) {
          "arguments.\n";
 }
 
-int RunCommandLine(const CommandLine& line, std::string_view program, std::string& errors) {
+int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err) {
   const std::string p(program);
   ExtractHooks hooks;
   hooks.unlisted = [&](const std::string& path, int code) {
-    errors += p + ": cannot list " + platform::DisplayText(path) + ": " +
-              platform::SystemMessage(code) + "\n";
+    err << p << ": cannot list " << platform::DisplayText(path) << ": "
+        << platform::SystemMessage(code) << std::endl;
   };
   std::int32_t count = 0;
   try {
@@ -136,14 +136,14 @@ int RunCommandLine(const CommandLine& line, std::string_view program, std::strin
     const std::string file = platform::DisplayText(e.path());
     const std::string reason = platform::SystemMessage(e.error());
     if (e.stage() == OutputError::Stage::Create) {
-      errors += p + ": cannot create " + file + ": " + reason + "\n";
+      err << p + ": cannot create " + file + ": " + reason + "\n";
     } else {
-      errors += p + ": cannot write " + file + " (the list is incomplete): " + reason + "\n";
+      err << p + ": cannot write " + file + " (the list is incomplete): " + reason + "\n";
     }
     return 1;
   } catch (const platform::SystemError& e) {
-    errors += p + ": " + platform::DisplayText(e.path()) + ": " +
-              platform::SystemMessage(e.error()) + "\n";
+    err << p + ": " + platform::DisplayText(e.path()) + ": " + platform::SystemMessage(e.error()) +
+               "\n";
     return 1;
   }
   return 0;
@@ -161,10 +161,7 @@ int CommandLineMain(std::span<const std::string_view> args, std::string_view pro
     out << Usage(program);
     return 0;
   }
-  std::string errors;
-  const int status = RunCommandLine(*line, program, errors);
-  err << errors;
-  return status;
+  return RunCommandLine(*line, program, err);
 }
 
 }  // namespace extractor

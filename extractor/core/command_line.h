@@ -35,10 +35,11 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
 std::string Usage(std::string_view program);
 
 /// Runs `line`: writes the list that Extract writes for the folder with the given boxes
-/// checked. Messages go to `errors`, one per line, each starting with `program`. Returns the
-/// exit status: 0 when the list is written whole (folders that cannot be listed are named but
-/// give no failure, as in the dialog), 1 when the list cannot be created or written.
-int RunCommandLine(const CommandLine& line, std::string_view program, std::string& errors);
+/// checked. Messages go to `err` as they arise (a folder that cannot be listed is named while
+/// the walk goes on), one per line, each starting with `program`. Returns the exit status: 0
+/// when the list is written whole (folders that cannot be listed are named but give no failure,
+/// as in the dialog), 1 when the list cannot be created or written.
+int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err);
 
 /// The whole mode for `args`: parse, help, run. Bad arguments give the reason and the usage on
 /// `err` and 2; `--help` or `-h` the usage on `out` and 0; else RunCommandLine's status, its
