@@ -7,10 +7,10 @@
 #include "extractor/core/command_line.h"
 #include "extractor/core/program_name.h"
 #include "platform/interrupt.h"
-#include "standard_streams.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
-  UseBinaryStandardStreams();
+  platform::UseBinaryStandardStreams();
   platform::EndCleanlyOnInterrupt();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);

@@ -5,10 +5,10 @@
 
 #include "lister/core/command_line.h"
 #include "platform/interrupt.h"
-#include "standard_streams.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
-  UseBinaryStandardStreams();
+  platform::UseBinaryStandardStreams();
   platform::EndCleanlyOnInterrupt();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return lister::CommandLineMain(args, 1, 2);

@@ -11,4 +11,9 @@ void RaiseOpenFileLimit();
 /// Windows.
 bool RunsAsSuperuser();
 
+/// Makes standard output and standard error pass bytes through unchanged: on Windows the C
+/// runtime would otherwise turn each LF into CR LF and CR LF into CR CR LF. Nothing to do on
+/// POSIX.
+void UseBinaryStandardStreams();
+
 }  // namespace platform

@@ -15,4 +15,6 @@ void RaiseOpenFileLimit() {
 
 bool RunsAsSuperuser() { return geteuid() == 0; }
 
+void UseBinaryStandardStreams() {}
+
 }  // namespace platform

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "platform/process.h"
 
 namespace platform {
@@ -6,5 +11,10 @@ namespace platform {
 void RaiseOpenFileLimit() {}
 
 bool RunsAsSuperuser() { return false; }
+
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
 
 }  // namespace platform
