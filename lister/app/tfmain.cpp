@@ -84,7 +84,7 @@ TFMain::TFMain(std::optional<std::string> dataFolder, std::string noDataFolder, 
   setObjectName("FMain");
   setWindowTitle(QString::fromStdString(lister::WindowCaption()));
   setWindowIcon(MakeAppIcon());
-  // 928 × 612 with the frame: the client area of a classic 4-pixel border and 19-pixel caption.
+  // The client area; a 4-pixel border and a 19-pixel caption make the window 928 × 612.
   move(188, 79);
   resize(920, 585);
   setFont(AskFont({"MS Sans Serif", QApplication::font().family()}, 11));
@@ -117,7 +117,7 @@ void TFMain::BuildToolArea() {
   cbSpace =
       Place(new QCheckBox(QString::fromUtf8("目录线用空格"), Panel1), "cbSpace", 312, 47, 98, 17);
   cbSize = Place(new QCheckBox(QString::fromUtf8("文件大小"), Panel1), "cbSize", 416, 47, 73, 17);
-  // Kept for the form's layout; the tree document is streamed to its file instead.
+  // Never shown or filled: runs stream the tree document to its file, so memory stays flat.
   Memo1 = Place(new QPlainTextEdit(Panel1), "Memo1", 376, 72, 65, 22);
   Memo1->hide();
   Panel4 = MakePanel(Panel1, "Panel4", QFrame::Raised);

@@ -37,7 +37,7 @@ class TFMain : public QWidget, public lister::RunOptions {
                   QWidget* parent = nullptr);
   ~TFMain() override;
 
-  // The controls, under the form's names.
+  // The controls; the handlers below are bound to their events.
   QFrame* Panel1;
   DriveComboBox* DriveComboBox1;
   QLineEdit* eFileType;
