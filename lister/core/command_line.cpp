@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 
 #include "lister/core/html_page_file.h"
 #include "lister/core/messages.h"
@@ -142,11 +143,11 @@ std::string UsageText() {
   return text;
 }
 
-int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
+int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err) {
   auto text = command.output ? std::make_unique<TextOutput>(*command.output)
                              : std::make_unique<TextOutput>(outFd, "standard output");
   if (text->Failed()) {
-    errors += text->Finish() + "\n";
+    err << text->Finish() + "\n";
     return 1;
   }
   const FixedRunOptions options(command.options);
@@ -155,14 +156,14 @@ int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
   try {
     root = platform::Absolute(command.root);
   } catch (const platform::SystemError& e) {
-    errors += platform::RunErrorText(e.error()) + "\n";
+    err << platform::RunErrorText(e.error()) + "\n";
     return 1;
   }
   std::optional<HtmlPageFile> page;
   try {
     if (command.html) page.emplace(*command.html, command.xml);
   } catch (const platform::SystemError& e) {
-    errors += CannotCreateFileMessage(e.path(), e.error()) + "\n";
+    err << CannotCreateFileMessage(e.path(), e.error()) + "\n";
     return 1;
   }
   const auto documentPath = page ? std::optional(page->DocumentPath()) : command.xml;
@@ -171,18 +172,18 @@ int RunCommandLine(const CommandLine& command, int outFd, std::string& errors) {
   if (page && status == 0) {
     const std::string pageFailure = page->Finish();
     if (!pageFailure.empty()) {
-      errors += pageFailure + "\n";
+      err << pageFailure + "\n";
       status = 1;
     }
   }
   const std::string textFailure = text->Finish();
   if (!textFailure.empty()) {
-    errors += textFailure + "\n";
+    err << textFailure + "\n";
     status = 1;
   }
   // The window's message box has only the text; on standard error the folder is named too.
-  if (!outcome.path.empty()) errors += platform::DisplayText(outcome.path) + ": ";
-  if (!outcome.message.empty()) errors += outcome.message + "\n";
+  if (!outcome.path.empty()) err << platform::DisplayText(outcome.path) << ": ";
+  if (!outcome.message.empty()) err << outcome.message + "\n";
   return status;
 }
 
@@ -197,9 +198,9 @@ int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int er
     WriteAll(outFd, UsageText());
     return 0;
   }
-  std::string errors;
+  std::ostringstream errors;
   const int status = RunCommandLine(*command, outFd, errors);
-  WriteAll(errFd, errors);
+  WriteAll(errFd, errors.str());
   return status;
 }
 

@@ -2,6 +2,7 @@
 // The command-line mode of the tree lister: the window's run without a window. Options are a
 // table, so another output is one row plus one step after the run.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
 std::string UsageText();
 
 /// Runs `command`: the text tree to `outFd` (or --output), the document to --xml. Failure
-/// messages go to `errors`, one per line. Returns the exit status: 0 done, 1 a failure that
-/// ended the run or lost an output.
-int RunCommandLine(const CommandLine& command, int outFd, std::string& errors);
+/// messages go to `err`, one per line. Returns the exit status: 0 done, 1 a failure that ended
+/// the run or lost an output.
+int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err);
 
 /// The whole mode for `args`: parse, help, run. Returns the exit status (2 for bad arguments).
 int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int errFd);
