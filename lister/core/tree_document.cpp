@@ -24,18 +24,16 @@ std::string_view AttributeEntity(unsigned char byte) {
   }
 }
 
-// ASCII bytes kept as they are in an attribute (`text`), in a link (`link`) and in a link
-// that is an attribute (`url`), for the scans below to pass over runs of them at once.
+// ASCII bytes kept as they are in an attribute (`text`) and in a link that is an attribute
+// (`url`), for the scans below to pass over runs of them at once.
 struct PlainBytes {
   bool text[0x80] = {};
-  bool link[0x80] = {};
   bool url[0x80] = {};
   constexpr PlainBytes() {
     for (int b = 0x20; b < 0x80; ++b) {
       const bool entity = b == '&' || b == '<' || b == '>' || b == '"';
       text[b] = !entity;
-      link[b] = b != '%' && b != '#' && b != '?' && b != 0x7F;
-      url[b] = link[b] && !entity;
+      url[b] = !entity && b != '%' && b != '#' && b != '?' && b != 0x7F;
     }
   }
 };
@@ -58,19 +56,18 @@ void AppendPercent(std::string& out, unsigned char byte) {
   out += kHex[byte & 0x0F];
 }
 
-// The link of `path` with "%", "#", "?", controls, non-characters and invalid bytes
-// percent-encoded; `attribute`: also the four attribute entities for "&", "<", ">", quote.
-void AppendUrl(std::string& out, std::string_view path, bool attribute) {
+}  // namespace
+
+void AppendUrlAttribute(std::string& out, std::string_view path) {
   std::size_t kept = 0;
   const auto flush = [&](std::size_t upTo) { out.append(path.data() + kept, upTo - kept); };
   for (std::size_t i = 0; i < path.size();) {
-    i = PlainRunEnd(path, i, attribute ? kPlain.url : kPlain.link);
+    i = PlainRunEnd(path, i, kPlain.url);
     if (i == path.size()) break;
     const auto byte = static_cast<unsigned char>(path[i]);
     if (byte < 0x80) {
       const bool percent = byte == '%' || byte == '#' || byte == '?' || IsControl(byte);
-      const std::string_view entity =
-          percent || !attribute ? std::string_view() : AttributeEntity(byte);
+      const std::string_view entity = percent ? std::string_view() : AttributeEntity(byte);
       if (!percent && entity.empty()) {
         ++i;
         continue;
@@ -93,8 +90,6 @@ void AppendUrl(std::string& out, std::string_view path, bool attribute) {
   }
   flush(path.size());
 }
-
-}  // namespace
 
 void AppendAttribute(std::string& out, std::string_view text) {
   // Runs of bytes that stay as they are go out in one piece; a walk writes millions of these.
@@ -127,8 +122,6 @@ void AppendAttribute(std::string& out, std::string_view text) {
   flush(text.size());
 }
 
-void AppendUrlAttribute(std::string& out, std::string_view path) { AppendUrl(out, path, true); }
-
 namespace {
 // The rest of a file node after its link: the Text attribute and the end of the line.
 void AppendFileText(std::string& out, std::string_view name, std::string_view sizeText) {
@@ -138,12 +131,6 @@ void AppendFileText(std::string& out, std::string_view name, std::string_view si
   out.append(" \"/> ");
 }
 }  // namespace
-
-std::string FileUrl(std::string_view path) {
-  std::string out = "File://";
-  AppendUrl(out, path, false);
-  return out;
-}
 
 std::string_view DocumentDeclarationLine() {
   static const std::string line =
@@ -168,13 +155,6 @@ void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_v
   out.assign("<Tree target=\"_blank\" URL=\"");
   out.append(urlStem);
   AppendUrlAttribute(out, name);
-  AppendFileText(out, name, sizeText);
-}
-
-void FileNodeLine(std::string& out, std::string_view filePath, std::string_view name,
-                  std::string_view sizeText) {
-  out.assign("<Tree target=\"_blank\" URL=\"File://");
-  AppendUrlAttribute(out, filePath);
   AppendFileText(out, name, sizeText);
 }
 

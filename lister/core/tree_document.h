@@ -12,15 +12,11 @@ namespace lister {
 /// platform::ReplacementChar() (U+FFFD in UTF-8, "?" in an ANSI code page). All else is kept.
 void AppendAttribute(std::string& out, std::string_view text);
 
-/// The link of a file: "File://" + `path`, with exactly the bytes of "%", "#", "?", of control
-/// characters (below 0x20, 0x7F, U+0080 to U+009F), of U+FFFE and U+FFFF, and of invalid
-/// sequences (of the narrow encoding) percent-encoded in upper-case hex; every other character
-/// kept as the path has it.
-/// Not yet escaped as an attribute.
-std::string FileUrl(std::string_view path);
-
-/// Appends FileUrl(`path`) without its "File://", already escaped as an attribute value:
-/// the same as AppendAttribute of it, in one pass.
+/// Appends the link of the file at `path` without its "File://", escaped as an attribute value
+/// in the same pass: exactly the bytes of "%", "#", "?", of control characters (below 0x20,
+/// 0x7F, U+0080 to U+009F), of U+FFFE and U+FFFF, and of invalid sequences (of the narrow
+/// encoding) percent-encoded in upper-case hex, then "&", "<", ">" and a double quote as
+/// entities; every other character kept as the path has it.
 void AppendUrlAttribute(std::string& out, std::string_view path);
 
 /// The part of a URL attribute that all files of folder `folderPath` share: "File://" and
@@ -40,12 +36,9 @@ inline constexpr std::string_view kFolderCloseLine = "</Tree>";
 /// <Tree Text="PATH " Expanded="true">  with one space after ">".
 void FolderOpenLine(std::string& out, std::string_view path);
 
-/// Sets `out` to the leaf node of the file at `filePath` named `name` with `sizeText` (may be
-/// empty): <Tree target="_blank" URL="File://PATH" Text="NAME SIZE "/>  with a space after it.
-void FileNodeLine(std::string& out, std::string_view filePath, std::string_view name,
-                  std::string_view sizeText);
-
-/// The same for a file of the folder whose FileUrlStem() is `urlStem`.
+/// Sets `out` to the leaf node of the file `name` with `sizeText` (may be empty) in the folder
+/// whose FileUrlStem() is `urlStem`:
+/// <Tree target="_blank" URL="File://PATH" Text="NAME SIZE "/>  with a space after it.
 void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_view name,
                        std::string_view sizeText);
 

@@ -80,17 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lister::AppendAttribute(attribute, bytes);
   Check(ParsedValue(attribute) == ExpectedValue(bytes));
 
-  const std::string url = lister::FileUrl(bytes);
-  Check(url.rfind("File://", 0) == 0);
-  const std::string_view link = std::string_view(url).substr(7);
+  // The link as the document holds it parses back to the percent-encoded path, which decodes to
+  // the path's exact bytes and holds nothing a URL or XML would take apart.
+  std::string encoded;
+  lister::AppendUrlAttribute(encoded, bytes);
+  const std::string link = ParsedValue(encoded);
   Check(PercentDecoded(link) == bytes);
   for (const char c : link) Check(c != '#' && c != '?' && static_cast<unsigned char>(c) >= 0x20);
-
-  std::string inOnePass;
-  lister::AppendUrlAttribute(inOnePass, bytes);
-  std::string twoPasses;
-  lister::AppendAttribute(twoPasses, link);
-  Check(inOnePass == twoPasses);
+  std::string reEncoded;
+  lister::AppendAttribute(reEncoded, link);
+  Check(encoded == reEncoded);
 
   // A folder and a name cut anywhere: the folder's shared stem and the encoded name make the
   // encoded link of the joined path.

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, FormatSizeTest,
 struct EncodeCase {
   std::string raw;
   std::string attribute;
-  std::string url;
+  std::string url;  // the link's path part as the document holds it
 };
 
 class DocumentEncodingTest : public testing::TestWithParam<EncodeCase> {};
@@ -90,13 +90,15 @@ TEST_P(DocumentEncodingTest, AttributesAndLinks) {
   std::string attribute;
   lister::AppendAttribute(attribute, c.raw);
   EXPECT_EQ(attribute, c.attribute);
-  EXPECT_EQ(lister::FileUrl(c.raw), "File://" + c.url);
+  std::string url;
+  lister::AppendUrlAttribute(url, c.raw);
+  EXPECT_EQ(url, c.url);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DocumentEncodingTest,
     testing::Values(EncodeCase{"/a b/c.txt", "/a b/c.txt", "/a b/c.txt"},
-                    EncodeCase{"x&y<z>\"'", "x&amp;y&lt;z&gt;&quot;'", "x&y<z>\"'"},
+                    EncodeCase{"x&y<z>\"'", "x&amp;y&lt;z&gt;&quot;'", "x&amp;y&lt;z&gt;&quot;'"},
                     EncodeCase{"100%#1?", "100%#1?", "100%25%231%3F"},
                     EncodeCase{"t\tl\nc\r", "t&#9;l&#10;c&#13;", "t%09l%0Ac%0D"},
                     EncodeCase{"bell\x07"
@@ -116,10 +118,10 @@ TEST(DocumentLines, FolderAndFileNodes) {
   std::string line;
   lister::FolderOpenLine(line, "/r/a&b");
   EXPECT_EQ(line, "<Tree Text=\"/r/a&amp;b \" Expanded=\"true\"> ");
-  lister::FileNodeLine(line, "/r/x&y.txt", "x&y.txt", "(2k)");
+  lister::FileNodeLineUnder(line, lister::FileUrlStem("/r"), "x&y.txt", "(2k)");
   EXPECT_EQ(line,
             "<Tree target=\"_blank\" URL=\"File:///r/x&amp;y.txt\" Text=\"x&amp;y.txt(2k) \"/> ");
-  lister::FileNodeLine(line, "/r/%.txt", "%.txt", "");
+  lister::FileNodeLineUnder(line, lister::FileUrlStem("/r"), "%.txt", "");
   EXPECT_EQ(line, "<Tree target=\"_blank\" URL=\"File:///r/%25.txt\" Text=\"%.txt \"/> ");
   EXPECT_EQ(lister::DocumentDeclarationLine(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }

@@ -53,8 +53,10 @@ TEST(TreeDocument, KeepsCodePageTextAndDeclaresGb2312) {
   out.clear();
   lister::AppendAttribute(out, "x\xD5");  // a lead byte with no trail byte
   EXPECT_EQ(out, "x?");
-  EXPECT_EQ(lister::FileUrl(string("C:\\") + kCheng + "\\a#b%c?.txt"),
-            string("File://C:\\") + kCheng + "\\a%23b%25c%3F.txt");
+  out.clear();
+  lister::FileNodeLineUnder(out, lister::FileUrlStem(string("C:\\") + kCheng), "a#b%c?.txt", "");
+  EXPECT_EQ(out, string("<Tree target=\"_blank\" URL=\"File://C:\\") + kCheng +
+                     "\\a%23b%25c%3F.txt\" Text=\"a#b%c?.txt \"/> ");
 }
 
 class ConsoleRun : public testing::Test {
