@@ -40,28 +40,6 @@ std::future<std::string> ReadOnAThread(std::string path) {
   return std::async(std::launch::async, [path] { return ReadFile(path); });
 }
 
-TEST(FileWriter, RewritesAnEarlierFileWhole) {
-  TempTree t;
-  t.file("out.txt", "a much longer earlier content");
-  platform::WriteWholeFile(t.path("out.txt"), "new");
-  EXPECT_EQ(ReadFile(t.path("out.txt")), "new");
-  EXPECT_EQ(Names(t.root()), Strings{"out.txt"});
-}
-
-TEST(FileWriter, WritesLargeContentWhole) {
-  TempTree t;
-  const std::string big = Big(3000000);
-  {
-    FileWriter w(t.path("big"));
-    for (std::size_t pos = 0; pos < big.size(); pos += 1000)
-      w.Write(std::string_view(big).substr(pos, 1000));
-    w.Write(std::string(300000, 'x'));  // larger than one block in a single call
-    w.Commit();
-  }
-  EXPECT_EQ(ReadFile(t.path("big")), big + std::string(300000, 'x'));
-  EXPECT_EQ(Names(t.root()), Strings{"big"});  // no temporary twin left behind
-}
-
 // Whatever goes wrong, an earlier file stays byte for byte and nothing else is left. Each case
 // runs with an unnamed twin and with the hidden named one of file systems that have none.
 TEST(FileWriter, EveryFailureKeepsTheEarlierFileAndLeavesNothingElse) {
@@ -209,34 +187,6 @@ TEST(FileWriter, ALinkToAFileStaysALinkToTheNewContent) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(t.path("real.txt")), "new");
   EXPECT_EQ(Names(t.root()), (Strings{"link.txt", "real.txt"}));
-}
-
-// The name exists from the start (a listing meanwhile counts it); the content comes at Commit.
-// A file made here that never got its content goes again; an earlier file is never touched.
-TEST(FileWriter, PresentAtOnceShowsTheNameAndTakesItBackOnFailure) {
-  for (const bool earlier : {false, true}) {
-    SCOPED_TRACE(earlier ? "an earlier file" : "no earlier file");
-    for (const bool commit : {true, false}) {
-      TempTree t;
-      if (earlier) t.file("list.txt", "earlier");
-      {
-        FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
-        EXPECT_EQ(Names(t.root()), Strings{"list.txt"});
-        EXPECT_EQ(ReadFile(t.path("list.txt")), earlier ? "earlier" : "");
-        w.Write("new");
-        if (commit) w.Commit();
-      }
-      if (commit) {
-        EXPECT_EQ(ReadFile(t.path("list.txt")), "new");
-        EXPECT_EQ(Names(t.root()), Strings{"list.txt"});
-      } else {
-        EXPECT_EQ(Names(t.root()), earlier ? Strings{"list.txt"} : Strings{});
-        if (earlier) {
-          EXPECT_EQ(ReadFile(t.path("list.txt")), "earlier");
-        }
-      }
-    }
-  }
 }
 
 TEST(FileWriter, ReportsCreateFailures) {

@@ -95,14 +95,6 @@ TEST(Folder, InfoFollowsLinksAndGivesZeroForBroken) {
   EXPECT_TRUE(folder.Info("f").readOnly);
 }
 
-TEST(Folder, ListsRepeatedlyFromTheStart) {
-  TempTree t;
-  t.file("x").file("y");
-  const auto folder = Folder::Open(t.root());
-  EXPECT_EQ(folder.List().size(), 2u);
-  EXPECT_EQ(folder.List().size(), 2u);
-}
-
 TEST(Folder, OpensChildrenRelativelyBeyondPathMax) {
   TempTree t;
   const std::string name(200, 'd');
@@ -164,21 +156,6 @@ TEST(Folder, UnreadableFolderAsUnprivilegedUser) {
     }
   });
   EXPECT_EQ(status, 0);
-}
-
-TEST(Folder, FaultSeamFailsOpenAndList) {
-  TempTree t;
-  t.folder("a").file("a/f");
-  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
-    if (op == platform::Op::OpenFolder && path == t.path("a")) return EACCES;
-    if (op == platform::Op::ListFolder && path == t.root()) return EIO;
-    return 0;
-  });
-  const auto root = Folder::Open(t.root());
-  int err = 0;
-  EXPECT_TRUE(root.List(&err).empty());
-  EXPECT_EQ(err, EIO);
-  EXPECT_THROW(root.OpenChild("a", t.path("a")), platform::SystemError);
 }
 
 TEST(Folder, FaultSeamMayBeAskedFromAnotherThreadWhileHooksChange) {

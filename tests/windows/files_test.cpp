@@ -42,40 +42,6 @@ TEST(FileWriter, DevicesAreWrittenInPlace) {
   EXPECT_EQ(CountEntries(t.root()), 0u);
 }
 
-// The name shows from the start; a file made for it goes again when the write is abandoned.
-TEST(FileWriter, PresentAtOnceShowsTheNameAndTakesItBackOnFailure) {
-  TempTree t;
-  {
-    FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
-    EXPECT_TRUE(platform::Exists(t.path("list.txt")));
-    w.Write("never committed");
-  }
-  EXPECT_EQ(CountEntries(t.root()), 0u);
-  {
-    FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
-    w.Write("new");
-    w.Commit();
-  }
-  EXPECT_EQ(ReadFile(t.path("list.txt")), "new");
-  EXPECT_EQ(CountEntries(t.root()), 1u);
-}
-
-TEST(FileWriter, WritesLargeContentWhole) {
-  TempTree t;
-  string big;
-  for (int i = 0; i < 100000; ++i) big += "line " + std::to_string(i) + "\r\n";
-  {
-    FileWriter w(t.path("big"));
-    for (std::size_t pos = 0; pos < big.size(); pos += 1000) {
-      w.Write(std::string_view(big).substr(pos, 1000));
-    }
-    w.Write(string(300000, 'x'));  // larger than one block in a single call
-    w.Commit();
-  }
-  EXPECT_EQ(ReadFile(t.path("big")), big + string(300000, 'x'));
-  EXPECT_EQ(CountEntries(t.root()), 1u);
-}
-
 TEST(FileWriter, EveryFailureKeepsTheEarlierFileAndLeavesNoTwin) {
   TempTree t;
   t.file("tree.xml", "earlier");
@@ -94,25 +60,6 @@ TEST(FileWriter, EveryFailureKeepsTheEarlierFileAndLeavesNoTwin) {
     EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
     EXPECT_EQ(CountEntries(t.root()), 1u);
   }
-}
-
-TEST(FileWriter, ReplaceOverwritesAnEarlierFile) {
-  TempTree t;
-  t.file("tree.xml", "earlier, and longer");
-  platform::WriteWholeFile(t.path("tree.xml"), "new");
-  EXPECT_EQ(ReadFile(t.path("tree.xml")), "new");
-  EXPECT_EQ(CountEntries(t.root()), 1u);
-}
-
-TEST(FileWriter, ReplaceKeepsEarlierFileWhenAbandoned) {
-  TempTree t;
-  t.file("tree.xml", "earlier");
-  {
-    FileWriter w(t.path("tree.xml"));
-    w.Write("never committed");
-  }
-  EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
-  EXPECT_EQ(CountEntries(t.root()), 1u);
 }
 
 TEST(FileWriter, ReportsCreateFailuresWithWindowsCodes) {

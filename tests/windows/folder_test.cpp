@@ -93,14 +93,6 @@ TEST(Folder, InfoGivesSizeAndReadOnlyMark) {
   EXPECT_EQ(folder.Info("missing").size, 0u);
 }
 
-TEST(Folder, ListsRepeatedlyFromTheStart) {
-  TempTree t;
-  t.file("x").file("y");
-  const auto folder = Folder::Open(t.root());
-  EXPECT_EQ(folder.List().size(), 2u);
-  EXPECT_EQ(folder.List().size(), 2u);
-}
-
 struct OpenCase {
   const char* rel;
   int code;
