@@ -1,6 +1,6 @@
 // The list writer on arbitrary names: every name stays one line of displayable text, the
 // summary follows, and nothing else is written.
-#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,12 +19,20 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// One scratch file in memory for the whole run, reached by a path as the writer wants it.
+// One list file for the whole run, in a folder of its own (the writer replaces the file through
+// a twin beside it), removed when the run ends.
 const std::string& Scratch() {
+  static std::string folder;
   static const std::string path = [] {
-    const int fd = memfd_create("name-list", 0);
-    Check(fd >= 0);
-    return "/proc/self/fd/" + std::to_string(fd);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-list-XXXXXX";
+    Check(mkdtemp(pattern.data()) != nullptr);
+    folder = pattern;
+    std::atexit([] {
+      unlink((folder + "/list.txt").c_str());
+      rmdir(folder.c_str());
+    });
+    return folder + "/list.txt";
   }();
   return path;
 }

@@ -12,6 +12,7 @@
 
 namespace {
 
+// The document and its stylesheet, in a folder of their own that goes when the run ends.
 struct Folder {
   std::string path;
   Folder() {
@@ -19,6 +20,11 @@ struct Folder {
     if (!mkdtemp(name)) std::abort();
     path = name;
     std::ofstream(path + "/tree.xsl", std::ios::binary) << lister::CarriedStylesheet();
+  }
+  ~Folder() {
+    unlink((path + "/tree.xml").c_str());
+    unlink((path + "/tree.xsl").c_str());
+    rmdir(path.c_str());
   }
 };
 
