@@ -3,21 +3,14 @@
 #include <string_view>
 
 #include "lister/core/build_settings.h"
+#include "lister/core/tree_document.h"
 
 namespace lister {
 namespace {
 
 std::string Escaped(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
+  AppendAttribute(out, text);
   return out;
 }
 

@@ -76,8 +76,17 @@ void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   RefuseDoctype(StateOf(ctx));
 }
 
-void StreamStart(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar* uri, int,
+void StreamStart(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int,
                  const xmlChar**, int count, int, const xmlChar** attributes) {
+  // A prefix that names no namespace stays part of the name, as in the tree libxslt matches:
+  // <T:Tree/> is no Tree element.
+  if (prefix && !uri) {
+    const std::string qualified = std::string(reinterpret_cast<const char*>(prefix)) + ":" +
+                                  reinterpret_cast<const char*>(name);
+    StateOf(ctx).handler->Start(reinterpret_cast<const xmlChar*>(qualified.c_str()), uri, count,
+                                attributes);
+    return;
+  }
   StateOf(ctx).handler->Start(name, uri, count, attributes);
 }
 

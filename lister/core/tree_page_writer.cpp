@@ -134,7 +134,9 @@ class PageWriter : public ElementHandler {
     node_ = PendingNode{};
     for (int i = 0; i < count; ++i) {
       const xmlChar** a = attributes + 5 * i;
-      if (a[2]) continue;  // attributes in a namespace are not the ones matched
+      // An attribute with a prefix (in a namespace, or with one that names none) is not one of
+      // those matched.
+      if (a[1] || a[2]) continue;
       const std::string_view value(reinterpret_cast<const char*>(a[3]),
                                    static_cast<std::size_t>(a[4] - a[3]));
       const auto take = [&](const char* name, std::string& slot, bool& has) {

@@ -1,19 +1,13 @@
 #include "tests/lister/web_fixture.h"
 
+#include "lister/core/tree_document.h"
+
 namespace web_fixture {
 namespace {
 
 std::string Escaped(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
+  lister::AppendAttribute(out, text);
   return out;
 }
 

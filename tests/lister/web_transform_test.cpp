@@ -284,6 +284,8 @@ TEST(Transform, CarriedStylesheetRendersExactlyAsLibxslt) {
                "</Other><x:Tree xmlns:x=\"urn:x\" Text=\"no\"/><Tree x:Text=\"no\" Text=\"yes\" "
                "xmlns:x=\"urn:x\"/><![CDATA[<Tree>]]></Tree>" +
                deep),
+      // A prefix that names no namespace stays part of the element's or attribute's name.
+      Document("<T:Tree Text=\"no\"/><Tree p:Text=\"no\" Text=\"yes\"><T:Tree/></Tree>"),
       "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n"
       "<Other><Tree Text=\"no\"/></Other>\r\n",
       "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n"

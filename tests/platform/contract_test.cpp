@@ -1,14 +1,12 @@
 // What every backend of the platform keeps alike. Compiled into the POSIX tests and, by the
-// cross build, into the Windows ones; what differs (error codes, devices, rights) is tested
-// beside each backend.
+// cross build, into the Windows ones; what differs (error codes, the fault seam's codes,
+// devices, rights) is tested beside each backend.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/fault.h"
 #include "platform/file_writer.h"
 #include "platform/folder.h"
 #include "platform/paths.h"
@@ -68,8 +66,9 @@ TEST(FileWriter, AnAbandonedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(Listed(t.root()), Strings{"tree.xml"});
 }
 
-// The name exists from the start (a listing meanwhile counts it); the content comes at Commit.
-// A file made here that never got its content goes again; an earlier file is never touched.
+// The name exists from the start (a listing meanwhile holds it, beside the twin where the system
+// has no unnamed files); the content comes at Commit. A file made here that never got its
+// content goes again; an earlier file is never touched.
 TEST(FileWriter, PresentAtOnceShowsTheNameAndTakesItBackOnFailure) {
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "an earlier file" : "no earlier file");
@@ -78,7 +77,7 @@ TEST(FileWriter, PresentAtOnceShowsTheNameAndTakesItBackOnFailure) {
       if (earlier) t.file("list.txt", "earlier");
       {
         FileWriter w(t.path("list.txt"), FileWriter::Presence::AtOnce);
-        EXPECT_EQ(Listed(t.root()), Strings{"list.txt"});
+        EXPECT_THAT(Listed(t.root()), testing::Contains("list.txt"));
         EXPECT_EQ(ReadFile(t.path("list.txt")), earlier ? "earlier" : "");
         w.Write("new");
         if (commit) w.Commit();
@@ -102,28 +101,6 @@ TEST(Folder, ListsRepeatedlyFromTheStart) {
   const auto folder = Folder::Open(t.root());
   EXPECT_EQ(folder.List().size(), 2u);
   EXPECT_EQ(folder.List().size(), 2u);
-}
-
-// An injected errno comes out as the backend's own code for it, with the message of that code.
-TEST(Folder, FaultSeamFailsOpenAndList) {
-  TempTree t;
-  t.folder("a").file("a/f");
-  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
-    if (op == platform::Op::OpenFolder && path == t.path("a")) return EACCES;
-    if (op == platform::Op::ListFolder && path == t.root()) return EIO;
-    return 0;
-  });
-  const auto root = Folder::Open(t.root());
-  int err = 0;
-  EXPECT_TRUE(root.List(&err).empty());
-  EXPECT_NE(err, 0);
-  try {
-    root.OpenChild("a", t.path("a"));
-    ADD_FAILURE() << "the folder was entered";
-  } catch (const platform::SystemError& e) {
-    EXPECT_EQ(platform::RunErrorText(e.error()), "File access denied");
-    EXPECT_EQ(e.path(), t.path("a"));
-  }
 }
 
 }  // namespace

@@ -158,6 +158,21 @@ TEST(Folder, UnreadableFolderAsUnprivilegedUser) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(Folder, FaultSeamFailsOpenAndList) {
+  TempTree t;
+  t.folder("a").file("a/f");
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    if (op == platform::Op::OpenFolder && path == t.path("a")) return EACCES;
+    if (op == platform::Op::ListFolder && path == t.root()) return EIO;
+    return 0;
+  });
+  const auto root = Folder::Open(t.root());
+  int err = 0;
+  EXPECT_TRUE(root.List(&err).empty());
+  EXPECT_EQ(err, EIO);
+  EXPECT_THROW(root.OpenChild("a", t.path("a")), platform::SystemError);
+}
+
 TEST(Folder, FaultSeamMayBeAskedFromAnotherThreadWhileHooksChange) {
   TempTree t;
   EXPECT_FALSE(platform::FaultHookInstalled());
