@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/extractor/hostile_tree.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -124,12 +125,12 @@ TEST(KestrinProgram, HostileTreesGiveWholeListsOfOneLineEach) {
 
   // 2,000 levels, each still holding a folder to enter after the deeper one, under the usual
   // soft limit of 1,024 descriptors.
-  hostile::MakeComb(comb.root(), 2000);
+  testing_support::MakeComb(comb.root(), 2000);
   r = RunKestrin(
       scratch,
       {"--extract", comb.root(), "--output", list, "--subfolders", "--full-path", "--extension"},
       1024);
-  hostile::RemoveBelow(comb.root());
+  testing_support::RemoveBelow(comb.root());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(ReadFile(list) == hostile::ListBytes(hostile::CombLines(comb.root(), 2000)));

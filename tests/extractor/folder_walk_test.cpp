@@ -10,6 +10,7 @@
 #include "extractor/core/folder_read_ahead.h"
 #include "extractor/core/folder_walk.h"
 #include "tests/extractor/hostile_tree.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -25,14 +26,14 @@ struct Walked {
 };
 
 Walked Walk(const std::string& root, std::size_t maxOpen) {
-  const std::size_t before = hostile::OpenDescriptors();
+  const std::size_t before = testing_support::OpenDescriptors();
   FolderWalk walk(FolderChain(root).Open(), root + "/", false, maxOpen);
   Walked walked;
   while (const auto listing = walk.Next()) {
     std::string names;
     for (const auto& entry : listing->entries) names += entry.name + ",";
     walked.folders.push_back(names + std::to_string(listing->error));
-    walked.mostOpen = std::max(walked.mostOpen, hostile::OpenDescriptors() - before);
+    walked.mostOpen = std::max(walked.mostOpen, testing_support::OpenDescriptors() - before);
   }
   return walked;
 }
@@ -40,7 +41,7 @@ Walked Walk(const std::string& root, std::size_t maxOpen) {
 TEST(FolderWalk, ClosesAndReopensShallowFoldersToStayWithinItsBudget) {
   TempTree t;
   const int depth = 40;
-  hostile::MakeComb(t.root(), depth);
+  testing_support::MakeComb(t.root(), depth);
   const Walked roomy = Walk(t.root(), 1000);
   const Walked tight = Walk(t.root(), 3);
   EXPECT_EQ(roomy.folders.size(), 2u * depth);  // every "d" but the last, every "z", the root
@@ -51,7 +52,7 @@ TEST(FolderWalk, ClosesAndReopensShallowFoldersToStayWithinItsBudget) {
 
 TEST(FolderWalk, ChainHoldsNoDescriptorOfTheFoldersItHasLeft) {
   TempTree t;
-  const auto files = hostile::MakeChain(t.root(), "x", 300);
+  const auto files = testing_support::MakeChain(t.root(), "x", 300);
   const Walked walked = Walk(t.root(), FolderWalk::kMaxOpen);
   EXPECT_EQ(walked.folders.size(), 301u);
   EXPECT_LE(walked.mostOpen, 2u);  // the root and the deepest folder so far
@@ -66,7 +67,7 @@ std::size_t Threads() {
 TEST(FolderReadAhead, GivesTheWalksListingsInItsOrderAndEndsItsThreadWhenDropped) {
   TempTree t;
   const int depth = 400;  // 800 folders: more than are read ahead at once
-  hostile::MakeComb(t.root(), depth);
+  testing_support::MakeComb(t.root(), depth);
   const auto read = [&](bool ahead, std::size_t most) {
     FolderReadAhead walk(FolderWalk(FolderChain(t.root()).Open(), t.root() + "/", false), ahead);
     std::vector<std::string> folders;
@@ -87,7 +88,7 @@ TEST(FolderReadAhead, GivesTheWalksListingsInItsOrderAndEndsItsThreadWhenDropped
   const auto begun = read(true, 5);  // dropped with the thread still reading
   EXPECT_EQ(begun, std::vector<std::string>(inStep.begin(), inStep.begin() + 5));
   EXPECT_EQ(Threads(), threads);
-  hostile::RemoveBelow(t.root());
+  testing_support::RemoveBelow(t.root());
 }
 
 }  // namespace

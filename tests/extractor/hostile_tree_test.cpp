@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "tests/extractor/hostile_tree.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -68,19 +69,19 @@ TEST(HostileTree, EveryNameStaysOnALineOfItsOwn) {
 TEST(HostileTree, ChainLongerThanPathMaxIsWalkedInFull) {
   TempTree t;
   const int depth = 24;  // of 250-byte names: some 6,000 bytes of path
-  const auto files = hostile::MakeChain(t.root(), std::string(250, 'p'), depth);
+  const auto files = testing_support::MakeChain(t.root(), std::string(250, 'p'), depth);
   ASSERT_GT(files.back().size(), 4096u);
   const Outcome run = Extract(t.root(), kEverything);
-  hostile::RemoveBelow(t.root());
+  testing_support::RemoveBelow(t.root());
   EXPECT_EQ(run.list, hostile::ListBytes(files));
   EXPECT_TRUE(run.unlisted.empty());
 }
 
 TEST(HostileTree, ChainOf100000LevelsNeitherExhaustsTheStackNorLosesItsFiles) {
   TempTree t;
-  const auto files = hostile::MakeChain(t.root(), "x", 100000);
+  const auto files = testing_support::MakeChain(t.root(), "x", 100000);
   const Outcome run = Extract(t.root(), kEverything);
-  hostile::RemoveBelow(t.root());
+  testing_support::RemoveBelow(t.root());
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(files)));
   EXPECT_TRUE(run.unlisted.empty());
 }
@@ -93,11 +94,11 @@ TEST(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
   EXPECT_EQ(seen.error(), ENOENT);
   TempTree t;
   const int depth = 60;
-  hostile::MakeComb(t.root(), depth);
+  testing_support::MakeComb(t.root(), depth);
   Outcome run;
   {
     // Room for the list, the root and a few levels: the walk must give back what it holds.
-    const hostile::SoftFileLimit limit(hostile::OpenDescriptors() + 8);
+    const testing_support::SoftFileLimit limit(testing_support::OpenDescriptors() + 8);
     run = Extract(t.root(), kEverything);
   }
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(hostile::CombLines(t.root(), depth))));
@@ -121,13 +122,13 @@ TEST(HostileTree, FolderDeletedDuringTheWalkIsNamedAndTheRestListed) {
 TEST(HostileTree, TwoThousandLevelsUnderASoftLimitOf1024Descriptors) {
   TempTree t;
   const int depth = 2000;
-  hostile::MakeComb(t.root(), depth);
+  testing_support::MakeComb(t.root(), depth);
   Outcome run;
   {
-    const hostile::SoftFileLimit limit(1024);
+    const testing_support::SoftFileLimit limit(1024);
     run = Extract(t.root(), kEverything);
   }
-  hostile::RemoveBelow(t.root());
+  testing_support::RemoveBelow(t.root());
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(hostile::CombLines(t.root(), depth))));
   EXPECT_TRUE(run.unlisted.empty()) << run.unlisted.front();
 }
@@ -137,7 +138,7 @@ TEST(HostileTree, FolderOf100000EntriesIsListedWhole) {
   std::vector<std::string> names;
   for (int i = 0; i < 100000; ++i) names.push_back("f" + std::to_string(i));
   t.folder("wide");
-  hostile::MakeFiles(t.path("wide"), names);
+  testing_support::MakeFiles(t.path("wide"), names);
   std::sort(names.begin(), names.end());  // one case, one length class: byte order is listing order
   const Outcome run = Extract(t.path("wide"), {false, true, true, false});
   EXPECT_TRUE(SameList(run.list, hostile::ListBytes(names)));

@@ -11,9 +11,9 @@
 
 #include "lister/core/folder_trail.h"
 #include "lister/core/run_options.h"
-#include "tests/extractor/hostile_tree.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -293,7 +293,7 @@ TEST_F(WalkTest, CombDeeperThanTheDescriptorLimitIsWalkedWhole) {
   // Every level keeps a folder to enter ("z") after coming back from the deeper one ("d"), so
   // a walk holding each open level's descriptor would need 1,500 of them.
   const int depth = 1500;
-  hostile::MakeComb(R, depth);
+  testing_support::MakeComb(R, depth);
   std::vector<std::string> lines{R};
   std::vector<std::string> levels;
   for (std::string path = R; levels.size() < depth; path += "/d") levels.push_back(path);
@@ -306,17 +306,17 @@ TEST_F(WalkTest, CombDeeperThanTheDescriptorLimitIsWalkedWhole) {
     lines.push_back(Branch(*path + "/z") + "g.txt");
   }
   const std::string expected = CrLf(lines);
-  const std::size_t before = hostile::OpenDescriptors();
+  const std::size_t before = testing_support::OpenDescriptors();
   for (const ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
     std::size_t mostOpen = 0;
     testing_support::RunResult result;
     {
-      const hostile::SoftFileLimit limit(1024);
+      const testing_support::SoftFileLimit limit(1024);
       result = RunOn(
           R, FixedRunOptions(), doc_,
           [&](const std::string&, int&) {
             try {
-              mostOpen = std::max(mostOpen, hostile::OpenDescriptors());
+              mostOpen = std::max(mostOpen, testing_support::OpenDescriptors());
             } catch (const std::exception&) {
               mostOpen = SIZE_MAX;  // none left even to count them
             }
@@ -335,7 +335,7 @@ TEST_F(WalkTest, CombDeeperThanTheDescriptorLimitIsWalkedWhole) {
     // ahead that still hold theirs for the walk to draw their files.
     EXPECT_LE(mostOpen, before + lister::FolderTrail::kMaxOpen + 64 + 4);
   }
-  hostile::RemoveBelow(R);
+  testing_support::RemoveBelow(R);
 }
 
 }  // namespace
