@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -94,6 +95,16 @@ TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
   ASSERT_NE(access("/nonexistent", F_OK), 0);
   const Display display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  // The display takes clients, as the unprivileged user that the program will run as.
+  bool ready = false;
+  for (int i = 0; i < 100 && !ready; ++i) {
+    ready =
+        std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups xwininfo -display " +
+                     display.name() + " -root >/dev/null 2>&1")
+                        .c_str()) == 0;
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(ready) << "nobody cannot use display " << display.name();
   TempTree scratch;
   // A folder of root's that nobody may read but not write, holding a copy of the program.
   char folderTemplate[] = "/tmp/ramivue-startup-XXXXXX";

@@ -367,8 +367,9 @@ class WindowTest : public QObject {
   }
 
   void emptiedGlyphEditIsRestoredOnFocusLoss() {
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // Without a window manager the request to activate can be lost while the window is mapped;
+    // it is repeated until the window is active.
+    QTRY_VERIFY_WITH_TIMEOUT((window->activateWindow(), window->isActiveWindow()), 20000);
     const struct {
       QLineEdit* edit;
       QString original;
