@@ -1,5 +1,7 @@
 #include "tests/support/temp_tree.h"
 
+#include "tests/support/deep_tree.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -48,6 +50,14 @@ TempTree::~TempTree() {
   // Unlock first (pre-order), so that folders made unreadable by a test can be emptied.
   nftw(root_.c_str(), Unlock, 64, FTW_PHYS);
   nftw(root_.c_str(), Remove, 64, FTW_DEPTH | FTW_PHYS);
+  // A tree deeper or longer than the paths nftw can name is left; remove it level by level.
+  if (access(root_.c_str(), F_OK) != 0) return;
+  try {
+    RemoveBelow(root_);
+  } catch (const std::exception&) {
+    return;  // a fixture that cannot be removed is no failure of the test that made it
+  }
+  rmdir(root_.c_str());
 }
 
 std::string TempTree::path(std::string_view rel) const {
