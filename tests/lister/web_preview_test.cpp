@@ -119,6 +119,13 @@ document.addEventListener('DOMContentLoaded', function () {
       .arg(secretPath, server.base(), server.ws());
 }
 
+// The head and body of a page that runs `script` and links the server's "/clicked".
+std::string HostilePage(const QString& script, const WatchedServer& server) {
+  return "<head><script><![CDATA[" + script.toStdString() +
+         "]]></script></head><body><a id=\"web\" href=\"" + server.base().toStdString() +
+         "/clicked\">web</a></body>";
+}
+
 }  // namespace
 
 class WebPreviewTest : public QObject {
@@ -316,10 +323,8 @@ class WebPreviewTest : public QObject {
     h.tree.file("tree.xsl",
                 "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\" "
                 "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:output method=\"html\"/>"
-                "<xsl:template match=\"/\"><html><head><script><![CDATA[" +
-                    script.toStdString() + "]]></script></head><body><a id=\"web\" href=\"" +
-                    server.base().toStdString() +
-                    "/clicked\">web</a></body></html></xsl:template></xsl:stylesheet>");
+                "<xsl:template match=\"/\"><html>" +
+                    HostilePage(script, server) + "</html></xsl:template></xsl:stylesheet>");
     checkContained(h, server);
   }
 
@@ -332,10 +337,8 @@ class WebPreviewTest : public QObject {
     const QString script = EscapeScript(QString::fromStdString(h.tree.path("secret.txt")), server);
     h.tree.file("tree.xml",
                 "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/xsl\" href=\"tree.xml\"?>"
-                "<html xsl:version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                "<head><script><![CDATA[" +
-                    script.toStdString() + "]]></script></head><body><a id=\"web\" href=\"" +
-                    server.base().toStdString() + "/clicked\">web</a></body></html>");
+                "<html xsl:version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">" +
+                    HostilePage(script, server) + "</html>");
     checkContained(h, server);
   }
 
