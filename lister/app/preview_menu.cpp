@@ -33,6 +33,8 @@ QString ToggleScript(bool open) {
              "  var isOpen = String(item.getAttribute('Expanded')).toLowerCase() === 'true';"
              "  if (isOpen !== %1) { Expand(toggles[i]); ++n; }"
              " }"
+             // The folders' heights follow what they now show.
+             " if (typeof SizeFolders === 'function') SizeFolders();"
              " return n; })()")
       .arg(open ? "true" : "false");
 }

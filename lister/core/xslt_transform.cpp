@@ -230,10 +230,12 @@ PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& style
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A stylesheet's text without what cannot change the page's body: its comments, the text of its
-// style block and white space alone between tags. CDATA sections and processing instructions are
+// style and script blocks (the head, which libxslt makes of the very stylesheet, carries them)
+// and white space alone between tags. CDATA sections and processing instructions are
 // kept as they are, so that nothing in them passes for a comment.
 std::string BodyTemplatesOf(std::string_view xsl) {
   constexpr std::string_view kStyleOpen = "<style type=\"text/css\"><![CDATA[";
+  constexpr std::string_view kScriptOpen = "<script type=\"text/javascript\"><![CDATA[";
   std::string out;
   out.reserve(xsl.size());
   std::size_t pos = 0;
@@ -248,9 +250,10 @@ std::string BodyTemplatesOf(std::string_view xsl) {
     if (rest.starts_with("<!--")) {
       const std::size_t stop = xsl.find("-->", pos + 4);
       pos = stop == std::string_view::npos ? xsl.size() : stop + 3;
-    } else if (rest.starts_with(kStyleOpen)) {
-      out.append(kStyleOpen);
-      const std::size_t stop = xsl.find("]]>", pos + kStyleOpen.size());
+    } else if (rest.starts_with(kStyleOpen) || rest.starts_with(kScriptOpen)) {
+      const std::string_view open = rest.starts_with(kStyleOpen) ? kStyleOpen : kScriptOpen;
+      out.append(open);
+      const std::size_t stop = xsl.find("]]>", pos + open.size());
       pos = stop == std::string_view::npos ? xsl.size() : stop;
     } else if (rest.starts_with("<![CDATA[")) {
       copyThrough("]]>");

@@ -326,7 +326,11 @@ TEST(Transform, OnlyStylesheetsWithTheCarriedTemplatesTakeTheOnePassWriter) {
   EXPECT_FALSE(lister::HasCarriedBodyTemplates(Carried(
       "]]></style>",
       "]]></style><xsl:value-of select=\"'x'\"/><style type=\"text/css\"><![CDATA[]]></style>")));
-  EXPECT_FALSE(lister::HasCarriedBodyTemplates(
+  EXPECT_FALSE(lister::HasCarriedBodyTemplates(Carried(
+      "//-->]]></script>", "//-->]]></script><xsl:value-of select=\"'x'\"/><script "
+                           "type=\"text/javascript\"><![CDATA[]]></script>")));
+  // The script's text is the head's, which libxslt makes of the very stylesheet.
+  EXPECT_TRUE(lister::HasCarriedBodyTemplates(
       Carried("var CurrentNode = null;", "<!-- var CurrentNode = 1; -->")));
 }
 
