@@ -159,6 +159,8 @@ void WebPreview::StartTransform() {
   store_->SetStream(url, stream);
   pageUrl_ = url;
   pageLoaded_ = false;
+  streamUrl_ = url;
+  streamLoading_ = true;
   view_->load(url);
   const std::string document = platform::Join(*dataFolder_, lister::kDocumentName);
   worker_ = std::thread([this, document, writer = writer_, cancelled = cancelled_] {
@@ -230,7 +232,13 @@ void WebPreview::ShowError(const QString& error) {
   pageLoaded_ = false;
   store_->Clear();
   store_->SetPage(pageUrl_, ErrorPage(error));
-  view_->load(pageUrl_);
+  // A navigation asked for while the engine still ends the streamed page can be lost: the
+  // error page waits for that end.
+  if (streamLoading_) {
+    errorWaits_ = true;
+  } else {
+    view_->load(pageUrl_);
+  }
 }
 
 void WebPreview::Done() {
@@ -240,8 +248,13 @@ void WebPreview::Done() {
 }
 
 void WebPreview::OnLoading(const QWebEngineLoadingInfo& info) {
+  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+  if (info.url() == streamUrl_) {
+    streamLoading_ = false;
+    if (std::exchange(errorWaits_, false)) view_->load(pageUrl_);
+  }
   // Only the load of the latest page counts, however the loads before it ended.
-  if (info.url() != pageUrl_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+  if (info.url() != pageUrl_) return;
   pageLoaded_ = true;
   if (busy_ && !working_) Done();
 }

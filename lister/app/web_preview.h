@@ -94,6 +94,9 @@ class WebPreview : public QObject {
   std::shared_ptr<PageStream::Writer> writer_;
   QUrl pageUrl_;
   bool pageLoaded_ = false;
+  QUrl streamUrl_;  // the latest streamed page, and whether the engine still loads it
+  bool streamLoading_ = false;
+  bool errorWaits_ = false;  // an error page to load once it has ended
   quint64 shown_ = 0;
   bool busy_ = false;
   bool working_ = false;
