@@ -170,9 +170,10 @@ void RunInChild(const std::function<void(const PageSink&)>& work, const PageSink
   for (;;) {
     if (limits.Cancelled()) throw TransformCancelled("the transformation was cancelled");
     if (limits.time.count() && std::chrono::steady_clock::now() - start > limits.time) {
-      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.time).count();
-      throw TransformError(what + " ran longer than " + std::to_string(seconds) +
-                           " s and was stopped");
+      const auto ms = limits.time.count();
+      throw TransformError(what + " ran longer than " +
+                           (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s") +
+                           " and was stopped");
     }
     pollfd ready{pipe.ends[0], POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(kPoll.count()));

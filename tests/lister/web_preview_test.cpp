@@ -1,8 +1,11 @@
 // The "网页" tab's preview in the real engine: the page's script and classes, reloading, a
 // missing document, broken and refused documents, file links, deep trees, and what a hostile
 // page can reach (nothing).
+#include <QClipboard>
+#include <QDBusConnection>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +31,25 @@
 
 using namespace web_engine_support;
 using namespace web_fixture;
+
+namespace {
+
+// The tests' own session bus, there before the application object and the engine look for one.
+const PrivateSessionBus g_bus;
+
+}  // namespace
+
+/// A stand-in for the desktop's file manager on the bus: notes what it is asked to show.
+class FileManagerStub : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+ public:
+  QStringList shown;
+
+ public slots:
+  void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+};
 
 namespace {
 
@@ -583,6 +605,59 @@ class WebPreviewTest : public QObject {
       QVERIFY2(h.text().contains(QString::fromStdString(h.tree.path("tree.xml")) + ": line 5: "),
                qPrintable(h.text()));
     }
+  }
+
+  void fileLinkMenuOpensShowsInItsFolderAndCopiesThePath() {
+    QVERIFY2(!g_bus.address.isEmpty(), "dbus-daemon did not start");
+    Harness h;
+    h.writeSample();
+    QVERIFY(h.show());
+    const QString file = QString::fromStdString(h.tree.root() + "/a.txt");
+    const QUrl fileUrl = QUrl::fromLocalFile(file);
+    QMenu* menu = menuAt(h, "a");
+    QVERIFY(menu);
+    QCOMPARE(entries(menu).mid(0, 3), QStringList({QStringLiteral("打开"),
+                                                   QStringLiteral("打开所在文件夹"),
+                                                   QStringLiteral("复制路径")}));
+    DesktopCatcher files("file");
+    trigger(menu, QStringLiteral("打开"));
+    QCOMPARE(files.urls, QList<QUrl>({fileUrl}));
+
+    trigger(menuAt(h, "a"), QStringLiteral("复制路径"));
+    QCOMPARE(QApplication::clipboard()->text(), file);
+
+    // No file manager on the bus: its folder is opened instead.
+    trigger(menuAt(h, "a"), QStringLiteral("打开所在文件夹"));
+    QTRY_COMPARE(files.urls.size(), 2);
+    QCOMPARE(files.urls[1], QUrl::fromLocalFile(QString::fromStdString(h.tree.root())));
+
+    // With one, it is asked to show the file itself.
+    FileManagerStub stub;
+    QDBusConnection bus = QDBusConnection::connectToBus(g_bus.address, "file-manager-stub");
+    QVERIFY(bus.registerObject("/org/freedesktop/FileManager1", &stub,
+                               QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
+    trigger(menuAt(h, "a"), QStringLiteral("打开所在文件夹"));
+    QTRY_COMPARE(stub.shown, QStringList({fileUrl.toString(QUrl::FullyEncoded)}));
+    QTest::qWait(300);
+    QCOMPARE(files.urls.size(), 2);
+    bus.unregisterService("org.freedesktop.FileManager1");
+    QDBusConnection::disconnectFromBus("file-manager-stub");
+  }
+
+  void withoutAnOpenerAMessageNamesTheFile() {
+    Harness h;
+    h.writeSample();
+    QVERIFY(h.show());
+    // No handler and no launcher to be found: the desktop has no opener.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(h.tree.path("no-programs")));
+    trigger(menuAt(h, "a"), QStringLiteral("打开"));
+    qputenv("PATH", path);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = h.view()->findChild<QMessageBox*>("NoOpenerMessage")) != nullptr);
+    QVERIFY(box->text().contains(QString::fromStdString(h.tree.root() + "/a.txt")));
+    box->accept();
   }
 
   void tenThousandLevelsRender() {
