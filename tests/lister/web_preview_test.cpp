@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "lister/app/find_bar.h"
+#include "lister/app/page_stream.h"
 #include "lister/app/preview_menu.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/stylesheet.h"
@@ -658,6 +660,48 @@ class WebPreviewTest : public QObject {
     QTRY_VERIFY((box = h.view()->findChild<QMessageBox*>("NoOpenerMessage")) != nullptr);
     QVERIFY(box->text().contains(QString::fromStdString(h.tree.root() + "/a.txt")));
     box->accept();
+  }
+
+  void thePageMakerWaitsForTheEngine() {
+    constexpr qint64 kPiece = 1 << 20, kPieces = 64;
+    auto stream = std::make_unique<PageStream>();
+    std::shared_ptr<PageStream::Writer> writer = stream->writer();
+    std::atomic<qint64> written{0};
+    std::thread maker([&] {
+      const QByteArray piece(kPiece, 'x');
+      for (int i = 0; i < kPieces && writer->Append(piece); ++i) written += kPiece;
+      writer->Finish();
+    });
+    QTRY_VERIFY(written.load() >= PageStream::kQueuedBytes);
+    QTest::qWait(300);  // as long as nothing reads, the maker waits
+    QVERIFY(written.load() <= PageStream::kQueuedBytes + kPiece);
+    QVERIFY(stream->bytesAvailable() <= PageStream::kQueuedBytes + kPiece);
+    // Reading lets it go on, to the end.
+    qint64 read = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((read += stream->read(1 << 22).size(), stream->atEnd()), 30000);
+    maker.join();
+    QCOMPARE(read, kPiece * kPieces);
+
+    // A cancel, or the engine letting go of the page, wakes a waiting maker and stops it.
+    stream = std::make_unique<PageStream>();
+    writer = stream->writer();
+    written = 0;
+    std::thread stopped([&] {
+      const QByteArray piece(kPiece, 'x');
+      while (writer->Append(piece)) written += kPiece;
+    });
+    QTRY_VERIFY(written.load() >= PageStream::kQueuedBytes);
+    writer->Cancel();
+    stopped.join();
+    stream = std::make_unique<PageStream>();
+    writer = stream->writer();
+    written = 0;
+    std::thread gone([&] {
+      while (writer->Append(QByteArray(kPiece, 'x'))) written += kPiece;
+    });
+    QTRY_VERIFY(written.load() >= PageStream::kQueuedBytes);
+    stream.reset();
+    gone.join();
   }
 
   void tenThousandLevelsRender() {
