@@ -113,7 +113,13 @@ int main(int argc, char** argv) {
           });
     });
   });
-  // Start once the window is up and the engine idle, as a user switching tabs would.
+  // A page that never comes is a result too, not a wait without end.
+  constexpr int kGiveUpMs = 10 * 60 * 1000;
+  QTimer::singleShot(kGiveUpMs, [&] {
+    std::fprintf(stderr, "preview_bench: no page after %d s\n", kGiveUpMs / 1000);
+    std::exit(1);
+  });
+    // Start once the window is up and the engine idle, as a user switching tabs would.
   QTimer::singleShot(1500, [&] {
     gaps = std::make_unique<GapMeter>();
     clock.start();

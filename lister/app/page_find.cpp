@@ -21,8 +21,8 @@ QWidget* PageFind::Searched() const { return view_; }
 
 void PageFind::Find(const QString& text, bool backward) {
   // The engine searches afresh when the text changed, and moves on from the last match when not.
-  view_->page()->findText(text, backward ? QWebEnginePage::FindBackward
-                                         : QWebEnginePage::FindFlags());
+  view_->page()->findText(text,
+                          backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void PageFind::Stop() { view_->page()->findText(QString()); }

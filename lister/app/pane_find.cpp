@@ -147,10 +147,10 @@ void PaneFind::Select(bool backward) {
     // The first match from the last one chosen, or from the caret (before it, backward),
     // wrapping round: typing on finds the longer text where the shorter one was.
     const LinePane::Position caret = hasOrigin_ ? origin_ : pane_->Caret();
-    const auto after = std::lower_bound(
-        matches_.begin(), matches_.end(), caret, [](const PaneMatcher::Match& m, const auto& p) {
-          return LinePane::Position{m.line, m.byte} < p;
-        });
+    const auto after = std::lower_bound(matches_.begin(), matches_.end(), caret,
+                                        [](const PaneMatcher::Match& m, const auto& p) {
+                                          return LinePane::Position{m.line, m.byte} < p;
+                                        });
     const int index = static_cast<int>(after - matches_.begin());
     active_ = backward ? (index + count - 1) % count : index % count;
   }

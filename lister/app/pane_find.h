@@ -64,8 +64,8 @@ class PaneFind : public QObject, public FindTarget {
   QString text_;
   std::unique_ptr<PaneMatcher> matcher_;
   std::vector<PaneMatcher::Match> matches_;
-  std::size_t scanned_ = 0;     // lines searched so far
-  std::size_t lineCount_ = 0;   // of the store searched
+  std::size_t scanned_ = 0;      // lines searched so far
+  std::size_t lineCount_ = 0;    // of the store searched
   std::size_t storedBytes_ = 0;  // of the store searched: an edit changes it
   int active_ = -1;
   LinePane::Position origin_;  // where the match last chosen starts

@@ -87,9 +87,9 @@ void PreviewMenu::ShowInFolder(const QUrl& url) {
   };
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return openFolder();
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowItems");
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                                     "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
   // Asked without waiting: a file manager that takes its time never holds the window up.
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -101,10 +101,10 @@ void PreviewMenu::ShowInFolder(const QUrl& url) {
 }
 
 void PreviewMenu::NoOpener(const QString& path) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(lister::kProgramName),
-                              QString::fromUtf8("找不到打开“%1”的程序。")
-                                  .arg(QDir::toNativeSeparators(path)),
-                              QMessageBox::Ok, view_);
+  auto* box = new QMessageBox(
+      QMessageBox::Warning, QString::fromUtf8(lister::kProgramName),
+      QString::fromUtf8("找不到打开“%1”的程序。").arg(QDir::toNativeSeparators(path)),
+      QMessageBox::Ok, view_);
   box->setObjectName("NoOpenerMessage");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

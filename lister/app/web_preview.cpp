@@ -79,8 +79,7 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
   connect(page_, &QWebEnginePage::loadingChanged, this, &WebPreview::OnLoading);
   menu_ = new PreviewMenu(view_, this);
 
-  const QString noteStyle =
-      "background-color: #FFFFE1; border: 1px solid #999999; padding: 4px;";
+  const QString noteStyle = "background-color: #FFFFE1; border: 1px solid #999999; padding: 4px;";
   note_->setObjectName("PreviewNote");
   note_->setStyleSheet("QFrame#PreviewNote { " + noteStyle + " }");
   auto* row = new QHBoxLayout(note_);

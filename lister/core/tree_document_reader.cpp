@@ -213,8 +213,8 @@ ReadProblem DocumentStream::Finish() {
     ParserPtr parser;
     ParseState state;
     state.handler = s.parse.handler;
-    const ReadProblem problem = Parse(s.head, s.url, &s.sax, &state, state,
-                                      XML_PARSE_NONET | XML_PARSE_NOENT, parser);
+    const ReadProblem problem =
+        Parse(s.head, s.url, &s.sax, &state, state, XML_PARSE_NONET | XML_PARSE_NOENT, parser);
     s.parser = std::move(parser);
     return problem;
   }

@@ -171,9 +171,10 @@ void RunInChild(const std::function<void(const PageSink&)>& work, const PageSink
     if (limits.Cancelled()) throw TransformCancelled("the transformation was cancelled");
     if (limits.time.count() && std::chrono::steady_clock::now() - start > limits.time) {
       const auto ms = limits.time.count();
-      throw TransformError(what + " ran longer than " +
-                           (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s") +
-                           " and was stopped");
+      throw TransformError(
+          what + " ran longer than " +
+          (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s") +
+          " and was stopped");
     }
     pollfd ready{pipe.ends[0], POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(kPoll.count()));
@@ -203,15 +204,15 @@ void RunInChild(const std::function<void(const PageSink&)>& work, const PageSink
   }
   const int status = child.Reap();
   if (memory) {
-    throw TransformError(what + " needed more than " +
-                         std::to_string(limits.memoryBytes >> 20) + " MiB and was stopped");
+    throw TransformError(what + " needed more than " + std::to_string(limits.memoryBytes >> 20) +
+                         " MiB and was stopped");
   }
   if (!error.empty()) throw TransformError(error);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw TransformError(what + " ended abnormally" +
-                         (WIFSIGNALED(status) ? " (" + std::string(strsignal(WTERMSIG(status))) +
-                                                    ")"
-                                              : std::string()));
+                         (WIFSIGNALED(status)
+                              ? " (" + std::string(strsignal(WTERMSIG(status))) + ")"
+                              : std::string()));
   }
 }
 

@@ -338,8 +338,8 @@ class DocumentPass {
     const std::string folder = FolderOf(docPath_);
     const auto stylePath = StylesheetPath(*href, folder);
     if (!stylePath) {
-      throw TransformError("cannot read stylesheet " + *href + ": only a stylesheet in " +
-                           folder + " is applied");
+      throw TransformError("cannot read stylesheet " + *href + ": only a stylesheet in " + folder +
+                           " is applied");
     }
     stylePath_ = *stylePath;
     stylesheet_ = Read(stylePath_, "stylesheet ");
@@ -365,8 +365,8 @@ class DocumentPass {
 
 }  // namespace
 
-void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
-                           TransformEngine engine, const TransformLimits& limits) {
+void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink, TransformEngine engine,
+                           const TransformLimits& limits) {
   XsltSandbox sandbox;
   const std::string docPath = platform::Absolute(xmlPath);
   DocumentPass pass(sandbox, docPath, sink, engine, limits);

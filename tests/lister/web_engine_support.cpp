@@ -22,7 +22,6 @@ namespace {
 // application object QTEST_MAIN makes.
 const bool g_schemeRegistered = (RegisterAppScheme(), true);
 
-
 QPoint CentreOf(QWebEngineView* view, const QString& selector, bool* found) {
   const QVariantList box =
       Run(view,
@@ -77,7 +76,6 @@ bool ClickAt(QWebEngineView* view, const QString& selector) {
   QTest::mouseClick(target, Qt::LeftButton, {}, point);
   return true;
 }
-
 
 bool RightClickAt(QWebEngineView* view, const QString& selector) {
   bool found = false;

@@ -1,12 +1,13 @@
 // The "网页" tab's preview in the real engine: the page's script and classes, reloading, a
 // missing document, broken and refused documents, file links, deep trees, and what a hostile
 // page can reach (nothing).
+#include <unistd.h>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QtTest>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -618,9 +618,9 @@ class WebPreviewTest : public QObject {
     const QUrl fileUrl = QUrl::fromLocalFile(file);
     QMenu* menu = menuAt(h, "a");
     QVERIFY(menu);
-    QCOMPARE(entries(menu).mid(0, 3), QStringList({QStringLiteral("打开"),
-                                                   QStringLiteral("打开所在文件夹"),
-                                                   QStringLiteral("复制路径")}));
+    QCOMPARE(entries(menu).mid(0, 3),
+             QStringList({QStringLiteral("打开"), QStringLiteral("打开所在文件夹"),
+                          QStringLiteral("复制路径")}));
     DesktopCatcher files("file");
     trigger(menu, QStringLiteral("打开"));
     QCOMPARE(files.urls, QList<QUrl>({fileUrl}));

@@ -298,12 +298,12 @@ TEST_P(LimitedStylesheet, IsStoppedAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transform, LimitedStylesheet,
-    testing::Values(
-        LimitCase{"Memory", &kDoubling, 64 << 20, std::chrono::minutes(5), false,
-                  "needed more than 64 MiB and was stopped"},
-        LimitCase{"Time", &kBranching, 0, std::chrono::milliseconds(300), false,
-                  "ran longer than 300 ms and was stopped"},
-        LimitCase{"Cancel", &kBranching, 0, std::chrono::minutes(5), true, "cancelled"}),
+    testing::Values(LimitCase{"Memory", &kDoubling, 64 << 20, std::chrono::minutes(5), false,
+                              "needed more than 64 MiB and was stopped"},
+                    LimitCase{"Time", &kBranching, 0, std::chrono::milliseconds(300), false,
+                              "ran longer than 300 ms and was stopped"},
+                    LimitCase{"Cancel", &kBranching, 0, std::chrono::minutes(5), true,
+                              "cancelled"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In the child, a stylesheet's page and its errors are what they are in this process.
@@ -410,9 +410,10 @@ TEST(Transform, OnlyStylesheetsWithTheCarriedTemplatesTakeTheOnePassWriter) {
   EXPECT_FALSE(lister::HasCarriedBodyTemplates(Carried(
       "]]></style>",
       "]]></style><xsl:value-of select=\"'x'\"/><style type=\"text/css\"><![CDATA[]]></style>")));
-  EXPECT_FALSE(lister::HasCarriedBodyTemplates(Carried(
-      "//-->]]></script>", "//-->]]></script><xsl:value-of select=\"'x'\"/><script "
-                           "type=\"text/javascript\"><![CDATA[]]></script>")));
+  EXPECT_FALSE(lister::HasCarriedBodyTemplates(
+      Carried("//-->]]></script>",
+              "//-->]]></script><xsl:value-of select=\"'x'\"/><script "
+              "type=\"text/javascript\"><![CDATA[]]></script>")));
   // The script's text is the head's, which libxslt makes of the very stylesheet.
   EXPECT_TRUE(lister::HasCarriedBodyTemplates(
       Carried("var CurrentNode = null;", "<!-- var CurrentNode = 1; -->")));
