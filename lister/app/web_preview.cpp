@@ -10,6 +10,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "lister/app/app_scheme.h"
@@ -89,7 +90,6 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
   row->addWidget(progress_);
   row->addWidget(cancel_);
   connect(cancel_, &QPushButton::clicked, this, &WebPreview::Cancel);
-  note_->move(8, 8);
   note_->adjustSize();
   note_->hide();
   deepNote_->setText(QString::fromUtf8("tree.xml 的文件夹嵌套超过 %1 层：更深的文件夹平铺显示在第 "
@@ -108,6 +108,14 @@ WebPreview::~WebPreview() {
   delete page_;  // before the profile it uses
 }
 
+void WebPreview::PlaceNotes() {
+  // In the lower corners, clear of the first rows a page shows.
+  const int bottom = view_->height() - 8;
+  note_->adjustSize();
+  note_->move(std::max(8, view_->width() - note_->width() - 24), bottom - note_->height());
+  deepNote_->move(8, bottom - deepNote_->height());
+}
+
 FindBar* WebPreview::AddFindBar(QWidget* tab, QBoxLayout* layout) {
   FindBar* bar = (new PageFind(view_, tab, layout))->Bar();
   menu_->SetFindAction(bar->FindAction());
@@ -118,9 +126,7 @@ bool WebPreview::eventFilter(QObject* watched, QEvent* event) {
   // The other tab chosen: a page nobody looks at is not worth waiting for. A window minimised
   // hides spontaneously, and keeps working.
   if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous()) Cancel();
-  if (watched == parent() && event->type() == QEvent::Resize) {
-    deepNote_->move(8, view_->height() - deepNote_->height() - 8);
-  }
+  if (watched == parent() && event->type() == QEvent::Resize) PlaceNotes();
   return false;
 }
 
@@ -129,6 +135,7 @@ void WebPreview::ShowPreview() {
   if (!platform::Exists(platform::Join(*dataFolder_, lister::kDocumentName))) return;
   busy_ = true;
   deepNote_->hide();
+  PlaceNotes();
   note_->show();
   note_->raise();
   if (working_) {
@@ -218,7 +225,7 @@ void WebPreview::OnTransformed(const QString& error, bool flattened) {
   }
   if (flattened) {
     deepNote_->adjustSize();
-    deepNote_->move(8, view_->height() - deepNote_->height() - 8);
+    PlaceNotes();
     deepNote_->show();
     deepNote_->raise();
   }

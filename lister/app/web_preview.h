@@ -77,6 +77,7 @@ class WebPreview : public QObject {
   void OnTransformed(const QString& error, bool flattened);
   void OnLoading(const QWebEngineLoadingInfo& info);
   void ShowError(const QString& error);
+  void PlaceNotes();
   void Done();
 
   std::optional<std::string> dataFolder_;

@@ -94,7 +94,8 @@ window.addEventListener("load", SizeFolders);
      each toggle is the small square with its sign in the middle, and a row's border and padding
      stay inside its row instead of painting over the descenders of the row above. Folders out
      of view are neither laid out nor painted until scrolled to, so a large tree shows its first
-     rows at once; SizeFolders gives each its true height once the page is loaded. -->
+     rows at once; SizeFolders gives each its true height once the page is loaded, which a row
+     that never wraps makes the same for every row. -->
 <style type="text/css"><![CDATA[
 BODY { cursor: default; font-size: 9pt; background-color: #F1F1F1 }
 span { padding: 2px 3px; position: relative; display: inline; top: -2px; height: 17px; border: solid 1px #f1f1f1 }
@@ -117,6 +118,7 @@ span.clsUnavailable { height: 0px; padding: 0px; top: 0px; border: none; color: 
 div.clsItem > span { display: inline-block; box-sizing: border-box; height: auto; top: 0px; vertical-align: middle; line-height: 13px }
 span.clsSpace > span { display: block; box-sizing: border-box; width: 11px; height: 11px; padding: 0px; top: 0px; line-height: 9px; text-align: center }
 span.clsSpace > span.clsExpand { line-height: 7px }
+div.clsItem { white-space: nowrap }
 .shown { content-visibility: auto; contain-intrinsic-size: auto 19px }
 ]]></style>
 <title></title>
