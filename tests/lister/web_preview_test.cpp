@@ -475,7 +475,7 @@ class WebPreviewTest : public QObject {
     h.preview->Menu()->ExpandAll();
     QTRY_COMPARE(h.js("document.querySelectorAll('div.hide').length").toInt(), 0);
     h.js("scrollTo(0, 0)");
-    PressKey(h.view(), Qt::Key_End);
+    PressKey(h.view(), Qt::Key_End, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(h.js(lastInView).toBool(), 10000);
   }
 
