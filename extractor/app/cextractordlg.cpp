@@ -68,7 +68,7 @@ bool CExtractorDlg::OnInitDialog() {
     m_sysMenu->addAction(about)->setData(IDM_ABOUTBOX);
   }
   setWindowIcon(m_hIcon);
-  m_imageList.Create(DrawTreeBitmap(), kTreeImageSize, kTreeImageSize, kTreeMaskColor);
+  m_imageList.Create(LoadTreeBitmap(), kTreeImageSize, kTreeImageSize, kTreeMaskColor);
   FillDriveTree();
   m_tree->setFocus();
   return true;
