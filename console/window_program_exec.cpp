@@ -38,9 +38,10 @@ std::string BaseName(std::string_view path) {
 std::optional<int> StartWindowProgram(const WindowProgram& window, char** argv) {
   const std::string self = BaseName(argv[0] ? argv[0] : window.package);
   if (!HasDisplay(argv)) {
+    const std::string command = argv[0] ? argv[0] : window.package;
     std::cerr << self << ": the window needs a display (DISPLAY or WAYLAND_DISPLAY is unset); "
-              << "without one, start it as: xvfb-run -a " << self
-              << " (or run the command line: " << self << " --help)\n";
+              << "without one, start it as: xvfb-run -a " << command
+              << " (or see the command line: " << command << " --help)\n";
     return 1;
   }
   const std::string folder = platform::ExecutableFolder();

@@ -27,7 +27,7 @@ for program in "$ramivue" "$kestrin"; do
   lines=$(wc -l <"$scratch/err")
   if [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] && [ ! -s "$scratch/out" ] &&
     grep -q 'DISPLAY' "$scratch/err" && grep -q 'WAYLAND_DISPLAY' "$scratch/err" &&
-    grep -q "xvfb-run -a $name" "$scratch/err"; then
+    grep -qF "xvfb-run -a $program" "$scratch/err"; then
     pass "$name without a display"
   else
     fail "$name without a display: status $status, $lines lines: $(cat "$scratch/err")"
