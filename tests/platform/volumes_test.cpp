@@ -71,11 +71,12 @@ TEST(ParseMountTable, AlwaysStartsWithRoot) {
 }
 
 TEST(ParseMountTable, MalformedEscapesStayAsTheyStand) {
-  const auto volumes = ParseMountTable(
+  // Octal escapes need three digits, the first of them 0 to 3.
+  const char* table =
       "/dev/sdc1 /mnt/a\\09b ext4 rw 0 0\n/dev/sdc2 /mnt/c\\ ext4 rw 0 0\n"
-      "/dev/sdc3 /mnt/d\\400 ext4 rw 0 0\n/dev/sdc4 /mnt/e\\04 ext4 rw 0 0\n",
-      Probe());
-  EXPECT_EQ(Describe(volumes), "(/)3 (/mnt/a\\09b)3 (/mnt/c\\)3 (/mnt/d\\400)3 (/mnt/e\\04)3 ");
+      "/dev/sdc3 /mnt/d\\400 ext4 rw 0 0\n/dev/sdc4 /mnt/e\\04 ext4 rw 0 0\n";
+  EXPECT_EQ(Describe(ParseMountTable(table, Probe())),
+            "(/)3 (/mnt/a\\09b)3 (/mnt/c\\)3 (/mnt/d\\400)3 (/mnt/e\\04)3 ");
 }
 
 TEST(LabelFromLinkName, EscapesOfTwoHexDigitsOnly) {
