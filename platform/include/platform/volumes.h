@@ -7,8 +7,8 @@
 
 namespace platform {
 
-/// Drive type codes as Windows numbers them (1, a path that is no volume's root, names no
-/// volume of a listing).
+/// Drive type codes as Windows numbers them (1, Windows' code for a path that is no volume's
+/// root, never comes with a volume).
 enum DriveType : int {
   kDriveUnknown = 0,
   kDriveRemovable = 2,
@@ -54,7 +54,8 @@ const Volume* VolumeHolding(const std::vector<Volume>& volumes, std::string_view
 std::vector<Volume> ListVolumes();
 
 /// The volume of ListVolumes that holds absolute `path`, "/" when none does (on Windows the
-/// volume the system names for it). It reads every volume, as ListVolumes does.
+/// volume the system names for it). On POSIX it reads every volume's label and device flags,
+/// as ListVolumes does; MountPointOf finds the mount point alone for less.
 Volume VolumeOf(const std::string& path);
 
 /// The mount point of VolumeOf(`path`), found without the labels and device flags of the
