@@ -11,8 +11,8 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
             const int items = values.value(0).toInt();
             const bool endShowsLast = values.value(1).toBool();
             if (std::getenv("PREVIEW_BENCH_GAPS")) {
-              std::fprintf(stderr, "end: scrollY %g innerHeight %g scrollHeight %g last row at %g\n",
+              std::fprintf(stderr,
+                           "end: scrollY %g innerHeight %g scrollHeight %g last row at %g\n",
                            values.value(2).toDouble(), values.value(3).toDouble(),
                            values.value(4).toDouble(), values.value(5).toDouble());
             }
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "preview_bench: no page after %d s\n", kGiveUpMs / 1000);
     std::exit(1);
   });
-    // Start once the window is up and the engine idle, as a user switching tabs would.
+  // Start once the window is up and the engine idle, as a user switching tabs would.
   QTimer::singleShot(1500, [&] {
     gaps = std::make_unique<GapMeter>();
     clock.start();
