@@ -55,7 +55,21 @@ FindBar::FindBar(FindTarget* target, QWidget* tab)
   connect(close, &QToolButton::clicked, this, &FindBar::Close);
   // Typing searches at once, from where the last match was.
   connect(field_, &QLineEdit::textEdited, this, [this] { Search(false); });
+  field_->installEventFilter(this);
   hide();
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+  // Esc and Enter in the field are the bar's, before any shortcut of the window's (Esc stops a
+  // run elsewhere in the window).
+  if (watched == field_ && event->type() == QEvent::ShortcutOverride) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString FindBar::CountText() const { return count_->text(); }

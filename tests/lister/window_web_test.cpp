@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QWebEngineView>
@@ -111,8 +112,13 @@ class WindowWebTest : public QObject {
     QTest::keyClick(textBar->Field(), Qt::Key_Return);
     QTRY_COMPARE(textBar->CountText(), QString("1/1"));
     QCOMPARE(window.RichEdit1->SelectedText(), QString("Beta.TXT"));
+    // Esc in the field closes the bar, whatever Esc does elsewhere in the window.
+    int windowEsc = 0;
+    QShortcut esc(QKeySequence(Qt::Key_Escape), &window);
+    QObject::connect(&esc, &QShortcut::activated, [&] { ++windowEsc; });
     QTest::keyClick(textBar->Field(), Qt::Key_Escape);
     QVERIFY(!textBar->isVisible());
+    QCOMPARE(windowEsc, 0);
     QVERIFY(window.RichEdit1->hasFocus());
     // The pane's context menu offers the same find.
     QVERIFY(window.RichEdit1->actions().contains(textBar->FindAction()));
