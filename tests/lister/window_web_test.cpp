@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QWebEngineView>
 #include <cerrno>
