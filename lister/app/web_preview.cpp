@@ -11,6 +11,7 @@
 #include "lister/app/desktop_link_page.h"
 #include "lister/app/page_stream.h"
 #include "lister/app/request_filter.h"
+#include "lister/app/web_lockdown.h"
 #include "lister/core/document_file.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
@@ -50,7 +51,7 @@ bool IsOwnPage(const QUrl& url) { return url.scheme() == kAppScheme && url.host(
 WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
     : QObject(parent),
       dataFolder_(std::move(dataFolder)),
-      profile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      profile_(web_lockdown::LockedProfile(this)),
       store_(new PageStore(this)),
       view_(new QWebEngineView(parent)),
       progress_(new QLabel(view_)) {
