@@ -91,7 +91,8 @@ void DesktopLinkPage::OpenWhenMatched() {
   if (releasedLink_.isEmpty() || !MayOpen(releasedLink_)) return;
   for (const QUrl& url : requested_) {
     if (!SameAddress(url, releasedLink_)) continue;
-    const QUrl link = releasedLink_;
+    QUrl link = releasedLink_;
+    if (link.scheme().compare("file", Qt::CaseInsensitive) == 0) link.setHost(QString());
     releasedLink_.clear();  // one click, one opening
     requested_.clear();
     sinceRelease_.invalidate();
