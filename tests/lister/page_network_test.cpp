@@ -7,7 +7,9 @@
 #include <arpa/inet.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
+#include <net/if.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,8 +71,16 @@ QString EnterPrivateNetwork(const std::string& resolvConf) {
   if (mount(resolvConf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
     return Failed("cannot put a private resolv.conf in place");
   }
+  // Loopback first, by hand, so the pages' own servers work whatever else is missing.
+  const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq loopback{};
+  std::strcpy(loopback.ifr_name, "lo");
+  loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+  const bool up = control >= 0 && ioctl(control, SIOCSIFFLAGS, &loopback) == 0;
+  if (control >= 0) close(control);
+  if (!up) return Failed("loopback cannot be brought up");
   const char* steps =
-      "ip link set lo up && ip link add v0 type veth peer name v1 && "
+      "ip link add v0 type veth peer name v1 && "
       "ip addr add 10.77.0.1/24 dev v0 && ip addr add 10.77.0.2/24 dev v1 && "
       "ip link set v0 up && ip link set v1 up && ip route add default via 10.77.0.2 dev v0";
   if (std::system(steps) != 0) return "the interfaces cannot be set up (iproute2's ip)";
