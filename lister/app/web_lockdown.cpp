@@ -141,14 +141,7 @@ void LockDownSettings(QWebEngineSettings* settings) {
   settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
 }
 
-}  // namespace
-
-bool SetReachableSite(const QUrl& site) {
-  if (EngineStarted()) return false;
-  ReachableSite() = site;
-  return true;
-}
-
+// The engine's command-line switches for pages that may reach `site` alone.
 QString EngineSwitches(const QUrl& site) {
   // No UDP from any page: WebRTC may use only a proxy, of which there is none, and QUIC is off.
   QStringList switches{"--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
@@ -165,6 +158,14 @@ QString EngineSwitches(const QUrl& site) {
   }
   switches += "--host-resolver-rules=\"" + rules + "\"";
   return switches.join(' ');
+}
+
+}  // namespace
+
+bool SetReachableSite(const QUrl& site) {
+  if (EngineStarted()) return false;
+  ReachableSite() = site;
+  return true;
 }
 
 QWebEngineProfile* LockedProfile(QObject* parent) {

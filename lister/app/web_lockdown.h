@@ -17,9 +17,6 @@ namespace web_lockdown {
 /// address.
 bool SetReachableSite(const QUrl& site);
 
-/// The engine's command-line switches for `site`, as the engine reads them.
-QString EngineSwitches(const QUrl& site);
-
 /// A new off-the-record profile (nothing kept on disk) for one of the program's views. The first
 /// call puts the engine's switches in place before the engine starts.
 QWebEngineProfile* LockedProfile(QObject* parent);
