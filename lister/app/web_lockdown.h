@@ -11,10 +11,10 @@ class QWebEngineProfile;
 
 namespace web_lockdown {
 
-/// The one site (scheme, host and port) that the engine may connect to: the banner's. Must come
-/// before the first LockedProfile, which fixes the engine's switches for the process; returns
-/// false, changing nothing, when that has happened. Without a call it is the build's banner
-/// address.
+/// The one site that the engine may connect to, the banner's: its host and port (the banner's
+/// own filter keeps to its scheme as well). Must come before the first LockedProfile, which fixes
+/// the engine's switches for the process; returns false, changing nothing, when that has happened.
+/// Without a call it is the build's banner address.
 bool SetReachableSite(const QUrl& site);
 
 /// A new off-the-record profile (nothing kept on disk) for one of the program's views. The first
