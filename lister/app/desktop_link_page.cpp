@@ -12,7 +12,7 @@ namespace {
 
 // How long after the release the page's navigation may still come: the engine asks some time
 // after the click, more on a busy machine. Only the released link's own address ever matches.
-constexpr qint64 kNavigationMs = 5000;
+constexpr qint64 kNavigationMs = 10000;
 
 // Script of the program's own world: `pressedLink` is that world's, out of the page's reach.
 // The link at a point is the nearest link element at or around the element there.

@@ -350,13 +350,14 @@ QByteArray BannerPage(const std::string& head, const std::string& body) {
                                    "<i hidden>" + lister::kBannerMarker + "</i></body></html>");
 }
 
-// Page script that notes when the page has seen the real mouse move.
-constexpr const char* kPointerSeen =
-    "document.addEventListener('mousemove', function () { window.pointerSeen = true; });";
-
 /// Moves the real mouse over the view until the page has seen it: the engine may drop input
-/// that comes before it has drawn the page.
+/// that comes before it has drawn the page. From then on the page's `clicks` lists the text of
+/// each element the user clicked.
 bool PointerReaches(QWebEngineView* view) {
+  Run(view,
+      "window.clicks = []; document.addEventListener('mousemove', function () {"
+      " window.pointerSeen = true; }); document.addEventListener('click', function (e) {"
+      " clicks.push(e.target.textContent); }, true);");
   QWidget* target = view->focusProxy() ? view->focusProxy() : view;
   for (int i = 0; i < 300; ++i) {
     QTest::mouseMove(target, QPoint(5 + i % 2, 5));
@@ -505,7 +506,9 @@ class PageNetworkTest : public QObject {
     QVERIFY(p.show());
     DesktopCatcher files("file"), javascript("javascript");
     const QUrl page = p.view()->url();
+    QVERIFY(PointerReaches(p.view()));
     QVERIFY(ClickAt(p.view(), "span[title=\"run me\"] a"));
+    QTRY_COMPARE_WITH_TIMEOUT(Run(p.view(), "clicks.join()").toString(), QString("run me"), 30000);
     // A real click on the file link after it comes through, so the first was seen by then.
     QVERIFY(ClickAt(p.view(), "span[title^=\"a.txt\"] a"));
     QTRY_COMPARE_WITH_TIMEOUT(files.urls.size(), 1, 30000);
@@ -535,6 +538,7 @@ class PageNetworkTest : public QObject {
                          "\"/>\r\n" + File(p.tree.path("z.txt"), "z.txt") + End()));
     QVERIFY(p.show());
     DesktopCatcher files("file");
+    QVERIFY(PointerReaches(p.view()));
     QVERIFY(ClickAt(p.view(), "span[title=\"it\"] a"));
     QVERIFY(ClickAt(p.view(), "span[title^=\"z.txt\"] a"));
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -564,7 +568,7 @@ class PageNetworkTest : public QObject {
     const QString secret = p.file("secret.txt"), shown = p.file("shown.txt");
     // After the user's first release anywhere, the page waits a little and tries its way out.
     const QString script =
-        QString(kPointerSeen) + "var SECRET = '" + secret +
+        "var SECRET = '" + secret +
         "'; document.addEventListener('mouseup', function () { setTimeout(function () {"
         " var hidden = document.getElementById('hidden'),"
         " shown = document.getElementById('shown'); try { " +
@@ -599,9 +603,8 @@ class PageNetworkTest : public QObject {
   void onlyThePressedAndReleasedLinkLeavesTheBanner() {
     QFETCH(QString, action);
     SiteServer server(BannerPage(
-        "<script>" + std::string(kPointerSeen) +
-            "document.addEventListener('mouseup', function () { setTimeout(function () {"
-            " try { " +
+        "<script>document.addEventListener('mouseup', function () { setTimeout(function () {"
+        " try { " +
             action.toStdString() +
             "; } catch (e) {} document.title = 'tried'; }, 300); }, {once: true});</script>",
         "<p id=\"text\">plain text, no link</p><a id=\"link\" "
