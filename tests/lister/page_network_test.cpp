@@ -256,6 +256,11 @@ setTimeout(function () { note('done'); }, 3000);
       .arg(g_sitePort);
 }
 
+// Page markup with a frame the parser makes, which a script right after it reaches first.
+constexpr const char* kParsedFrame =
+    "<p>page</p><iframe></iframe><script>peer(frames[frames.length - 1].RTCPeerConnection,"
+    " 'parsed');</script>";
+
 /// A stylesheet that makes a page with `head` and `body` (markup), whatever the document holds.
 std::string PageStylesheet(const std::string& head, const std::string& body) {
   return "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\" "
@@ -462,10 +467,11 @@ class PageNetworkTest : public QObject {
     Preview p;
     Listeners l(true);
     p.tree.file("tree.xml", Document(Folder(p.tree.root()) + End()));
-    p.tree.file("tree.xsl", PageStylesheet(ScriptElement(SendingScript(l)), "<p>page</p>"));
+    p.tree.file("tree.xsl", PageStylesheet(ScriptElement(SendingScript(l)), kParsedFrame));
     QVERIFY(p.show());
     QTRY_VERIFY_WITH_TIMEOUT(p.view()->title().contains("done"), 30000);
-    QCOMPARE(p.view()->title(), QString("rtc:none|webkit:none|frame:none|quic:none|done"));
+    QCOMPARE(p.view()->title(),
+             QString("rtc:none|webkit:none|frame:none|quic:none|parsed:none|done"));
     checkSilent(l, 0);
   }
 
@@ -473,11 +479,12 @@ class PageNetworkTest : public QObject {
     if (!g_isolation.isEmpty()) QSKIP(qPrintable(g_isolation));
     Listeners l(false);
     SiteServer server(
-        BannerPage("<script>" + SendingScript(l).toStdString() + "</script>", "<p>banner</p>"));
+        BannerPage("<script>" + SendingScript(l).toStdString() + "</script>", kParsedFrame));
     BannerPanel panel(server.url());
     QVERIFY(panel.settle());
     QTRY_VERIFY_WITH_TIMEOUT(panel.view()->title().contains("done"), 30000);
-    QCOMPARE(panel.view()->title(), QString("rtc:none|webkit:none|frame:none|quic:none|done"));
+    QCOMPARE(panel.view()->title(),
+             QString("rtc:none|webkit:none|frame:none|quic:none|parsed:none|done"));
     checkSilent(l, g_sitePort);
     QCOMPARE(server.foreign, QList<QByteArray>());
   }
