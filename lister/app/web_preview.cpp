@@ -20,6 +20,7 @@
 #include "lister/app/page_stream.h"
 #include "lister/app/preview_menu.h"
 #include "lister/app/request_filter.h"
+#include "lister/app/web_lockdown.h"
 #include "lister/core/document_file.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
@@ -63,7 +64,7 @@ QLabel* NoteLabel(const char* name, QWidget* parent) {
 WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
     : QObject(parent),
       dataFolder_(std::move(dataFolder)),
-      profile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      profile_(web_lockdown::LockedProfile(this)),
       store_(new PageStore(this)),
       view_(new QWebEngineView(parent)),
       note_(new QFrame(view_)),
