@@ -9,9 +9,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "lister/core/file_url.h"
 #include "lister/core/tree_document_reader.h"
 #include "platform/error.h"
 #include "platform/file_reader.h"
@@ -23,26 +25,12 @@ namespace {
 std::mutex g_mutex;
 XsltSandbox* g_active = nullptr;  // the sandbox whose hooks are installed; guarded by g_mutex
 
-// A path or a file URL as the absolute local path it names; "" when it names no local file.
-std::string LocalPath(const char* pathOrUrl) {
-  std::string text = pathOrUrl ? pathOrUrl : "";
-  bool url = false;
-  if (text.rfind("file://localhost/", 0) == 0) {
-    text.erase(0, 16), url = true;
-  } else if (text.rfind("file://", 0) == 0) {
-    text.erase(0, 7), url = true;
-  } else if (text.rfind("file:", 0) == 0) {
-    text.erase(0, 5), url = true;
-  }
-  if (url) {
-    char* raw = xmlURIUnescapeString(text.c_str(), 0, nullptr);
-    text = raw ? raw : "";
-    xmlFree(raw);
-  }
-  // Left as written: the system resolves links and ".." when the file is opened, and the file
-  // opened is what is checked.
-  if (text.empty() || text[0] != '/') return "";
-  return text;
+// The absolute local path a URL of libxslt's names; "" for anything else. Left as written:
+// the system resolves links and ".." when the file is opened, and the file opened is what is
+// checked.
+std::string LocalPath(const char* url) {
+  const std::optional<std::string> path = LocalPathOf(url ? url : "");
+  return path && (*path)[0] == '/' ? *path : "";
 }
 
 xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt);
@@ -130,16 +118,16 @@ void XsltSandbox::Guard(xsltTransformContextPtr ctxt) const {
   xsltSetCtxtSecurityPrefs(prefs_, ctxt);
 }
 
-bool XsltSandbox::MayRead(const char* pathOrUrl) {
-  const bool local = !LocalPath(pathOrUrl).empty();
+bool XsltSandbox::MayRead(const char* path) {
+  // libxslt passes the path of a file URL, or of a reference without a scheme, decoded.
+  const bool local = path && path[0] == '/';
   if (!local) error_ = true;
   return local;
 }
 
-xmlDocPtr XsltSandbox::Load(const char* pathOrUrl) {
-  const std::string path = LocalPath(pathOrUrl);
-  const std::string refused =
-      std::string("access to ") + (pathOrUrl ? pathOrUrl : "?") + " refused";
+xmlDocPtr XsltSandbox::Load(const char* url) {
+  const std::string path = LocalPath(url);
+  const std::string refused = std::string("access to ") + (url ? url : "?") + " refused";
   if (path.empty()) return Collect(refused + "\n", true), nullptr;
   // Which file it is is checked once it is open and before a byte of it is read: a refused
   // file costs nothing, whatever its size.

@@ -38,10 +38,11 @@ class XsltSandbox {
   /// libxslt reports some faults (an unknown instruction, say) without failing the call.
   bool TakeError();
 
-  /// Entry points for the C hooks: `MayRead` passes local files on to `Load`, which reads an
-  /// allowed one (refusals are noted as errors); `Collect` notes an error when `error` is set.
-  bool MayRead(const char* pathOrUrl);
-  xmlDocPtr Load(const char* pathOrUrl);
+  /// Entry points for the C hooks: `MayRead` passes absolute paths (libxslt's check gets the
+  /// path, decoded) on to `Load`, which reads the file a URL names when it is an allowed one
+  /// (refusals are noted as errors); `Collect` notes an error when `error` is set.
+  bool MayRead(const char* path);
+  xmlDocPtr Load(const char* url);
   void Collect(const std::string& text, bool error);
 
  private:

@@ -6,6 +6,7 @@ project_add_test(lister_web_page_test SOURCES web_page_test.cpp web_fixture.cpp
   LIBS lister_core test_support)
 project_add_test(lister_web_transform_test SOURCES web_transform_test.cpp web_fixture.cpp
   LIBS lister_core test_support)
+project_add_test(lister_file_url_test SOURCES file_url_test.cpp LIBS lister_core)
 if(BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Test Network DBus)
   set(CMAKE_AUTOMOC ON)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/core/carried_templates.h"
 #include "lister/core/html_export.h"
 #include "lister/core/html_page_file.h"
 #include "lister/core/stylesheet.h"
@@ -138,6 +139,26 @@ TEST(Transform, ReadingTheDocumentItselfIsAllowed) {
   EXPECT_THAT(lister::TransformTreeDocument(fixture.xml()), HasSubstr("<p>1</p>"));
 }
 
+// libxslt hands the loader the address escaped: a folder with a space in its name is still the
+// one the stylesheet was read from, however the stylesheet names itself.
+TEST(Transform, StylesheetMayReadItselfInAFolderWithASpace) {
+  for (const char* address : {"@DIR@/a%20b/tree.xsl", "file://@DIR@/a%20b/tree.xsl",
+                              "file://localhost@DIR@/a%20b/tree.xsl"}) {
+    Fixture fixture("");
+    const std::string xsl = Stylesheet(std::string("<p><xsl:value-of select=\"count(document('") +
+                                       address + "')/*/*)\"/></p>");
+    fixture.tree.file("a b/tree.xml", Document(Folder("/r") + End()))
+        .file("a b/tree.xsl", Substituted(xsl, fixture.tree.root()));
+    std::string page;
+    try {
+      page = lister::TransformTreeDocument(fixture.tree.path("a b/tree.xml"));
+    } catch (const lister::TransformError& e) {
+      page = e.what();
+    }
+    EXPECT_THAT(page, HasSubstr("<p>1</p>")) << address;
+  }
+}
+
 TEST(Transform, StylesheetIsFoundBesideTheDocumentWhateverTheCurrentFolder) {
   Fixture fixture(Stylesheet("<p>beside</p>"));
   const std::string before = platform::CurrentFolder();
@@ -174,6 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AddressCase{"Relative", "tree.xsl", "<p>styled</p>"},
                     AddressCase{"DotRelative", "./tree.xsl", "<p>styled</p>"},
                     AddressCase{"FileUrl", "file://@DIR@/tree.xsl", "<p>styled</p>"},
+                    AddressCase{"FileUrlCapitals", "FILE://localhost@DIR@/tree.xsl",
+                                "<p>styled</p>"},
+                    // "tree.xsl" is the host here: a file of another machine.
+                    AddressCase{"FileUrlHost", "file://tree.xsl", "cannot read stylesheet"},
                     AddressCase{"AbsoluteSameFolder", "@DIR@/tree.xsl", "<p>styled</p>"},
                     // Only a stylesheet in the document's own folder is applied; anything else
                     // gets the missing stylesheet's message.
