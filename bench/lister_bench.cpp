@@ -30,14 +30,37 @@ std::vector<std::string> Names() {
   return names;
 }
 
-void BM_MakePrefix(benchmark::State& state) {
+// Per folder the walk draws the columns of its path once...
+void BM_FolderColumns(benchmark::State& state) {
   const std::string path = DeepPath();
-  const lister::Glyphs glyphs;
-  const auto mode = state.range(0) ? lister::PrefixMode::Branch : lister::PrefixMode::Bare;
-  for (auto _ : state) benchmark::DoNotOptimize(lister::MakePrefix(path, mode, glyphs));
+  const lister::Glyphs shown = lister::ShownGlyphs({});
+  std::string columns;
+  for (auto _ : state) {
+    columns.clear();
+    lister::AppendColumns(columns, path, shown);
+    benchmark::DoNotOptimize(columns.data());
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(path.size()));
 }
-BENCHMARK(BM_MakePrefix)->Arg(0)->Arg(1);
+BENCHMARK(BM_FolderColumns);
+
+// ...and per line copies them and adds the prefix's end.
+void BM_LinePrefix(benchmark::State& state) {
+  const std::string path = DeepPath();
+  const lister::Glyphs shown = lister::ShownGlyphs({});
+  std::string columns;
+  lister::AppendColumns(columns, path, shown);
+  const std::size_t lastNameWidth = lister::LastNameWidth(path);
+  const auto mode = state.range(0) ? lister::PrefixMode::Branch : lister::PrefixMode::Bare;
+  std::string line;
+  for (auto _ : state) {
+    line = columns;
+    lister::AppendPrefixEnd(line, lastNameWidth, mode, shown);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LinePrefix)->Arg(0)->Arg(1);
 
 void BM_DisplayWidthOfPath(benchmark::State& state) {
   const std::string path = DeepPath();

@@ -48,14 +48,4 @@ void AppendPrefixEnd(std::string& out, std::size_t lastNameWidth, PrefixMode mod
   Repeat(out, glyphs.horizontal, lastNameWidth + 1);
 }
 
-std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& given) {
-  if (path.empty()) return {};
-  const Glyphs glyphs = ShownGlyphs(given);
-  std::string out;
-  out.reserve(path.size() * 2 + 16);
-  AppendColumns(out, path, glyphs);
-  AppendPrefixEnd(out, LastNameWidth(path), mode, glyphs);
-  return out;
-}
-
 }  // namespace lister

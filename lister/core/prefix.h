@@ -21,17 +21,16 @@ struct Glyphs {
   bool operator==(const Glyphs&) const = default;
 };
 
-/// The prefix for lines under folder `path`. There is one piece per display column of the path
-/// (wide characters take two) and one for the column just after it: a "/" column gives the
-/// vertical glyph, every other column the space glyph, and the column after the path the
-/// vertical glyph in bare mode, the space glyph in branch mode. In branch mode the branch glyph
-/// follows, then one horizontal glyph per column of the last name plus one. "" for "".
-/// Each glyph is drawn in its display form (platform::DisplayText), so none breaks the line.
-/// Example with the default glyphs: "/R" gives "| |" (bare) and "|  ├──" (branch).
-std::string MakePrefix(std::string_view path, PrefixMode mode, const Glyphs& glyphs);
-
 /// `glyphs` in their display form, as prefixes draw them.
 Glyphs ShownGlyphs(const Glyphs& glyphs);
+
+/// The prefix of the lines under folder `path` is its columns and then its end: one piece per
+/// display column of the path (wide characters take two) and one for the column just after it.
+/// A "/" column gives the vertical glyph, every other column the space glyph; the column after
+/// the path gives the vertical glyph in bare mode, the space glyph in branch mode, where the
+/// branch glyph follows, then one horizontal glyph per column of the last name plus one. Each
+/// glyph is drawn in its display form (ShownGlyphs), so none breaks the line.
+/// Example with the default glyphs: "/R" gives "| |" (bare) and "|  ├──" (branch).
 
 /// Appends the pieces of the columns of `path` (a prefix without its end), drawn with `shown`
 /// (ShownGlyphs). Pieces add up across a separator: for a child C = Join(P, name) the columns

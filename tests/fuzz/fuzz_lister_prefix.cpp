@@ -8,6 +8,7 @@
 
 #include "lister/core/prefix.h"
 #include "platform/text.h"
+#include "tests/lister/walk_prefix.h"
 
 namespace {
 void Check(bool ok) {
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view path(reinterpret_cast<const char*>(data), size);
   // One-byte glyphs, so that a piece is a byte of the prefix.
   const lister::Glyphs glyphs{"|", ".", "+", "-"};
-  const std::string bare = lister::MakePrefix(path, lister::PrefixMode::Bare, glyphs);
-  const std::string branch = lister::MakePrefix(path, lister::PrefixMode::Branch, glyphs);
+  const std::string bare = walk_prefix::Prefix(path, lister::PrefixMode::Bare, glyphs);
+  const std::string branch = walk_prefix::Prefix(path, lister::PrefixMode::Branch, glyphs);
   if (path.empty()) {
     Check(bare.empty() && branch.empty());
     return 0;
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(branch == expected + "." + "+" + std::string(platform::DisplayWidth(tail) + 1, '-'));
 
   // The default glyphs never break a line, whatever the path holds.
-  const std::string drawn = lister::MakePrefix(path, lister::PrefixMode::Branch, {});
+  const std::string drawn = walk_prefix::Prefix(path, lister::PrefixMode::Branch, {});
   Check(drawn.find('\n') == std::string::npos && drawn.find('\r') == std::string::npos);
   return 0;
 }

@@ -5,11 +5,11 @@
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
 #include "lister/core/yield_throttle.h"
+#include "tests/lister/walk_prefix.h"
 
 namespace {
 
 using lister::Glyphs;
-using lister::MakePrefix;
 using lister::PrefixMode;
 
 struct PrefixCase {
@@ -27,16 +27,16 @@ const Glyphs kCjk{"丨", "　", "├", "一"};           // wide glyphs, each on
 const Glyphs kControl{"a\nb", "\t", "\r", "\xFF"};  // shown as names are: one line
 const Glyphs kLong{"竖线竖线竖线竖线", "空格空格", "分支分支", "横横横"};  // long texts, whole
 
-class MakePrefixTest : public testing::TestWithParam<PrefixCase> {};
+class PrefixTest : public testing::TestWithParam<PrefixCase> {};
 
-TEST_P(MakePrefixTest, DrawsOnePiecePerColumn) {
+TEST_P(PrefixTest, DrawsOnePiecePerColumn) {
   const auto& c = GetParam();
-  EXPECT_EQ(MakePrefix(c.path, PrefixMode::Bare, c.glyphs), c.bare) << c.path;
-  EXPECT_EQ(MakePrefix(c.path, PrefixMode::Branch, c.glyphs), c.branch) << c.path;
+  EXPECT_EQ(walk_prefix::Prefix(c.path, PrefixMode::Bare, c.glyphs), c.bare) << c.path;
+  EXPECT_EQ(walk_prefix::Prefix(c.path, PrefixMode::Branch, c.glyphs), c.branch) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, MakePrefixTest,
+    Rules, PrefixTest,
     testing::Values(
         // A drive root of three columns ("C:/"), and one name below it.
         PrefixCase{"C:/R", kDefault, "  | |", "  |  ├──"},
