@@ -7,6 +7,7 @@
 
 #include "lister/core/prefix.h"
 #include "lister/core/tree_document.h"
+#include "tests/lister/walk_prefix.h"
 #include "tests/support/temp_tree.h"
 #include "tests/windows/attributes.h"
 #include "tests/windows/code_page.h"
@@ -15,7 +16,6 @@
 namespace {
 
 using namespace cp936;
-using lister::MakePrefix;
 using lister::PrefixMode;
 using std::string;
 
@@ -29,7 +29,7 @@ struct PrefixCase {
   string branch;
 };
 
-TEST(MakePrefix, TrailBytesAreColumnsNotSeparators) {
+TEST(Prefix, TrailBytesAreColumnsNotSeparators) {
   const PrefixCase cases[] = {
       {"C:\\R", "  | |", "  |  " + kBranch + kH + kH},
       {"C:\\", "  ||", "  | " + kBranch + kH},
@@ -40,8 +40,8 @@ TEST(MakePrefix, TrailBytesAreColumnsNotSeparators) {
   };
   const lister::Glyphs glyphs;
   for (const auto& c : cases) {
-    EXPECT_EQ(MakePrefix(c.path, PrefixMode::Bare, glyphs), c.bare) << c.path;
-    EXPECT_EQ(MakePrefix(c.path, PrefixMode::Branch, glyphs), c.branch) << c.path;
+    EXPECT_EQ(walk_prefix::Prefix(c.path, PrefixMode::Bare, glyphs), c.bare) << c.path;
+    EXPECT_EQ(walk_prefix::Prefix(c.path, PrefixMode::Branch, glyphs), c.branch) << c.path;
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(ConsoleRun, PrintsTextAndDocumentInCodePage936) {
   EXPECT_EQ(run.err, "");
 
   // The fixture's own folder is plain ASCII; below it each prefix is spelt out.
-  const string top = MakePrefix(t_.root(), PrefixMode::Bare, lister::Glyphs());
+  const string top = walk_prefix::Prefix(t_.root(), PrefixMode::Bare, lister::Glyphs());
   const string files = top + "   " + kBranch + kH + kH + kH;  // under 誠: two columns, then ├───
   const string sub = top + "  |";
   const string subFiles = sub + "   " + kBranch + kH + kH + kH;
