@@ -20,8 +20,10 @@ inline std::string Prefix(std::string_view path, lister::PrefixMode mode,
   std::size_t start = first == std::string_view::npos ? path.size() : first + 1;
   lister::AppendColumns(out, path.substr(0, start), shown);
   while (start < path.size()) {
-    const std::size_t next = platform::FindFirstChar(path.substr(start + 1), platform::kSeparator);
-    const std::size_t end = next == std::string_view::npos ? path.size() : start + 1 + next;
+    // A name's piece starts with its separator, but the first one below the root.
+    const std::size_t from = start + (path[start] == platform::kSeparator ? 1 : 0);
+    const std::size_t next = platform::FindFirstChar(path.substr(from), platform::kSeparator);
+    const std::size_t end = next == std::string_view::npos ? path.size() : from + next;
     lister::AppendColumns(out, path.substr(start, end - start), shown);
     start = end;
   }
