@@ -12,6 +12,7 @@
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -134,6 +135,31 @@ TEST(KestrinProgram, HostileTreesGiveWholeListsOfOneLineEach) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(ReadFile(list) == hostile::ListBytes(hostile::CombLines(comb.root(), 2000)));
+}
+
+// Run as root, the program writes its list to a name in a sticky folder that everyone may write,
+// while nobody swaps that name between a file of its own and a link to root's private file. The
+// kernel refuses root the link there, and so must the program: whatever the timing, root's
+// file is never reached, and no twin is left behind.
+TEST(KestrinProgram, ALinkSwappedInAStickyFolderNeverLeadsPastTheKernelsRule) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
+  std::string why;
+  if (!testing_support::ProtectedSymlinks(why)) GTEST_SKIP() << why;
+  TempTree t, scratch;
+  t.file("r/a.txt");
+  testing_support::SwappedLink race(t.root());
+  ASSERT_TRUE(race.running());
+  int refused = 0, written = 0;
+  for (int run = 0; run < 200; ++run) {
+    const Result r = RunKestrin(scratch, {"--extract", t.path("r"), "--output", race.target()});
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
+    (r.status == 0 ? written : refused) += 1;
+    race.Rearm();
+  }
+  EXPECT_EQ(race.Stop(), "");
+  // Both ends of the race were met: some runs found the link, some the file.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(written, 0);
 }
 
 }  // namespace
