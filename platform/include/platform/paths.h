@@ -28,13 +28,15 @@ void SetCurrentFolder(const std::string& path);
 std::string ExecutableFolder();
 
 /// Where a program keeps its files (`tree.xml`, `tree.xsl`): the executable's folder while it
-/// is writable, else the per-user data folder, `appName` below $XDG_DATA_HOME (when it is an
-/// absolute path) or below ~/.local/share on POSIX, below %APPDATA% on Windows. On POSIX the home
-/// folder comes from $HOME, or from the password database when $HOME is unset or not absolute;
-/// missing folders are created with mode 0700, and the data folder is used only when it is
-/// owned by the user and no one else may write to it. Never a shared folder such as /tmp: when
-/// no folder can be had, returns nothing and, with `problem`, says why: the path concerned and
-/// the reason ("/nonexistent/.local/share/Ramivue: Permission denied").
+/// is writable and safe, else the per-user data folder, `appName` below $XDG_DATA_HOME (when it
+/// is an absolute path) or below ~/.local/share on POSIX, below %APPDATA% on Windows. On POSIX
+/// the home folder comes from $HOME, or from the password database when $HOME is unset or not
+/// absolute; missing folders are created with mode 0700. On POSIX a folder is used only when it
+/// is owned by the user and no one else may write to it, the executable's folder included, and
+/// a folder of the system's programs (/usr/bin, /usr/local/bin, /opt/...; on Windows the program
+/// files and system folders) never is, whoever may write it. Never a shared folder such as /tmp:
+/// when no folder can be had, returns nothing and, with `problem`, says why: the path concerned
+/// and the reason ("/nonexistent/.local/share/Ramivue: Permission denied").
 std::optional<std::string> DataFolder(std::string_view appName, std::string* problem = nullptr);
 
 /// True when `path` names an existing file or folder (not following a final link).

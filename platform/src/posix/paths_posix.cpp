@@ -86,11 +86,26 @@ std::string Unsafe(const std::string& folder) {
   return {};
 }
 
+// True for a folder of the system's own programs and libraries (/usr/bin, /usr/local/bin,
+// /opt/..., ...): the superuser may write there, but a program's files do not belong there.
+bool IsSystemFolder(const std::string& folder) {
+  for (const std::string_view root : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
+                                      "/usr", "/opt", "/etc", "/boot", "/snap"}) {
+    if (folder.starts_with(root) && (folder.size() == root.size() || folder[root.size()] == '/'))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> DataFolder(std::string_view appName, std::string* problem) {
+  // The executable's folder passes the same test as any other: the user's own, written by no
+  // one else (and writable: the superuser's test of access() always passes).
   const std::string exeFolder = ExecutableFolder();
-  if (access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
+  if (!IsSystemFolder(exeFolder) && Unsafe(exeFolder).empty() &&
+      access(exeFolder.c_str(), W_OK) == 0)
+    return exeFolder;
   std::string base;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
     base = xdg;

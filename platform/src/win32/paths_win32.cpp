@@ -31,6 +31,23 @@ bool IsWritableFolder(const std::string& folder) {
   return true;
 }
 
+// A folder of the system's programs (Program Files, the Windows folder) or below one: an
+// administrator may write there, but a program's files do not belong there.
+bool IsSystemFolder(const std::string& folder) {
+  for (const int id : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_WINDOWS}) {
+    char buffer[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) continue;
+    const std::string root = WithoutTrailingSeparator(buffer);
+    if (root.empty() || folder.size() < root.size() ||
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder.c_str(),
+                       static_cast<int>(root.size()), root.c_str(),
+                       static_cast<int>(root.size())) != CSTR_EQUAL)
+      continue;
+    if (folder.size() == root.size() || folder[root.size()] == kSeparator) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> RoamingDataFolder() {
   char buffer[MAX_PATH] = {};
   if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
@@ -77,7 +94,7 @@ std::string ExecutableFolder() {
 
 std::optional<std::string> DataFolder(std::string_view appName, std::string* problem) {
   const std::string exeFolder = ExecutableFolder();
-  if (IsWritableFolder(exeFolder)) return exeFolder;
+  if (!IsSystemFolder(exeFolder) && IsWritableFolder(exeFolder)) return exeFolder;
   const auto roaming = RoamingDataFolder();
   if (!roaming) {
     if (problem) *problem = "the user has no application data folder (%APPDATA%)";
