@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +65,12 @@ TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
   EXPECT_EQ(ReadFile(list), expected);
   EXPECT_EQ(r.err, "");
 
-  r = RunKestrin(scratch, {"--extract", t.root(), "--output", "/dev/full"});
+  // A full device of the test's own, never the system's /dev/full.
+  const std::string deviceFull = scratch.path("full");
+  ASSERT_EQ(mknod(deviceFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  r = RunKestrin(scratch, {"--extract", t.root(), "--output", deviceFull});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("/dev/full"), std::string::npos);
+  EXPECT_NE(r.err.find(deviceFull), std::string::npos);
 
   r = RunKestrin(scratch, {"--extract", t.root(), "--output", list, "--bogus"});
   EXPECT_EQ(r.status, 2);

@@ -42,6 +42,12 @@ std::optional<std::string> DataFolder(std::string_view appName, std::string* pro
 /// True when `path` names an existing file or folder (not following a final link).
 bool Exists(const std::string& path);
 
+/// True when writing to `a` and writing to `b` would write the same file: both name one
+/// existing file (links followed), or both name the same missing file in the same folder, a
+/// link to nothing standing for the file it names. Spellings ("./x", "d/../x"), links and, on
+/// Windows, case are seen through.
+bool SameFile(const std::string& a, const std::string& b);
+
 /// The absolute, normalised form of `path` ("." and ".." resolved lexically, no trailing
 /// separator except at a root: "/", or a drive root such as "C:\\" on Windows), relative paths
 /// taken from the current folder.

@@ -134,4 +134,47 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// What writing to `path` would write: an existing file (device and inode, no name), or a name
+// in an existing folder; nothing when neither is found.
+struct WrittenFile {
+  dev_t dev;
+  ino_t ino;
+  std::string name;
+  bool operator==(const WrittenFile&) const = default;
+};
+
+std::optional<WrittenFile> FileWritten(std::string path) {
+  // A link to nothing is followed by its text, as the kernel would follow it to create the
+  // file; a bounded number of times, as the kernel bounds it.
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return WrittenFile{st.st_dev, st.st_ino, {}};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      std::vector<char> text(static_cast<std::size_t>(st.st_size) + 1);
+      const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= text.size()) return std::nullopt;
+      const std::string target(text.data(), static_cast<std::size_t>(n));
+      path = target.front() == '/' ? target : folder + "/" + target;
+      continue;
+    }
+    if (stat(folder.c_str(), &st) != 0 || name.empty()) return std::nullopt;
+    return WrittenFile{st.st_dev, st.st_ino, name};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = FileWritten(a);
+  return first && first == FileWritten(b);
+}
+
 }  // namespace platform

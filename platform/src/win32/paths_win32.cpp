@@ -112,6 +112,33 @@ bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// The identity of the existing file `path` (links followed), when it can be opened.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const BOOL known = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return known != FALSE;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  const bool firstExists = FileIdentity(a, first), secondExists = FileIdentity(b, second);
+  if (firstExists != secondExists) return false;
+  if (firstExists)
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  const std::string x = Absolute(a), y = Absolute(b);
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, x.c_str(), static_cast<int>(x.size()),
+                        y.c_str(), static_cast<int>(y.size())) == CSTR_EQUAL;
+}
+
 std::string Absolute(std::string_view path) {
   const std::string input(path.empty() ? std::string_view(".") : path);
   std::string buffer(MAX_PATH, '\0');
