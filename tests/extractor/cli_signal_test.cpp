@@ -61,7 +61,7 @@ class KestrinSignal : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -status;
   }
 
-  testing_support::ReachableCopy program_{KESTRIN_BINARY};
+  testing_support::ReachableCopy program_{{KESTRIN_BINARY}};
   TempTree t_, o_;
   int stuck_ = -1;
 };

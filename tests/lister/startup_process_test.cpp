@@ -118,7 +118,9 @@ TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
   }
   ASSERT_TRUE(ready) << "nobody cannot use display " << display.name();
   // A folder of root's that nobody may read but not write, holding a copy of the program.
-  const testing_support::ReachableCopy copy(RAMIVUE_BINARY);
+  // The program a user runs and, beside it, the window program it starts, whose folder is the
+  // one the data folder's rule looks at.
+  const testing_support::ReachableCopy copy({RAMIVUE_BINARY, RAMIVUE_WINDOW_BINARY});
   ASSERT_FALSE(copy.path().empty()) << "cannot copy " << RAMIVUE_BINARY;
   const std::string folder = copy.folder(), program = copy.path();
 

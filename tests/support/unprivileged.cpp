@@ -102,15 +102,20 @@ std::string SwappedLink::Stop() {
   return damage;
 }
 
-ReachableCopy::ReachableCopy(const std::string& program) {
+ReachableCopy::ReachableCopy(const std::vector<std::string>& programs) {
   char folderTemplate[] = "/tmp/reachable-XXXXXX";
   if (!mkdtemp(folderTemplate)) return;
   folder_ = folderTemplate;
-  const std::string copy = folder_ + "/" + std::filesystem::path(program).filename().string();
-  std::error_code failed;
-  std::filesystem::copy_file(program, copy, failed);
-  if (failed || chmod(copy.c_str(), 0755) != 0 || chmod(folder_.c_str(), 0755) != 0) return;
-  path_ = copy;
+  if (chmod(folder_.c_str(), 0755) != 0) return;
+  std::string first;
+  for (const auto& program : programs) {
+    const std::string copy = folder_ + "/" + std::filesystem::path(program).filename().string();
+    std::error_code failed;
+    std::filesystem::copy_file(program, copy, failed);
+    if (failed || chmod(copy.c_str(), 0755) != 0) return;
+    if (first.empty()) first = copy;
+  }
+  path_ = first;
 }
 
 ReachableCopy::~ReachableCopy() {

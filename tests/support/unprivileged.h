@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -56,16 +57,17 @@ class SwappedLink {
   std::unique_ptr<RacingUser> racer_;
 };
 
-/// A copy of `program` (mode 0755) in a fresh folder of root's under /tmp that every user may
-/// enter but not write: the checkout, and so the built program, may sit in a home folder of
-/// mode 0700 that another user cannot reach. The folder goes again with the object.
+/// Copies of `programs` (mode 0755, under their own names) in a fresh folder of root's under
+/// /tmp that every user may enter but not write: the checkout, and so the built programs, may
+/// sit in a home folder of mode 0700 that another user cannot reach. The folder goes again with
+/// the object.
 class ReachableCopy {
  public:
-  explicit ReachableCopy(const std::string& program);
+  explicit ReachableCopy(const std::vector<std::string>& programs);
   ~ReachableCopy();
   ReachableCopy(const ReachableCopy&) = delete;
   ReachableCopy& operator=(const ReachableCopy&) = delete;
-  /// The copy; empty when it could not be made.
+  /// The copy of the first program; empty when the copies could not be made.
   const std::string& path() const { return path_; }
   const std::string& folder() const { return folder_; }
 
