@@ -393,7 +393,7 @@ class WindowTest : public QObject {
   void folderListAndDrivesDuringARun() {
     DirectoryListBox* list = window->DirectoryListBox1;
     QList<QString> names;
-    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    for (int i = 0; i < list->Count(); ++i) names << list->Text(i);
     QCOMPARE(names.mid(names.size() - 3),
              QList<QString>(
                  {"fixture-" + QString::fromStdString(root.substr(root.size() - 6)), "sub", "z"}));
@@ -403,8 +403,7 @@ class WindowTest : public QObject {
     // Opening a folder and choosing a drive during a run take effect at the next Start only.
     const std::string cwd = platform::CurrentFolder();
     const auto choose = atEntering("sub", [&] {
-      QListWidgetItem* sub = list->findItems("sub", Qt::MatchExactly).value(0);
-      const QPoint at = list->visualItemRect(sub).center();
+      const QPoint at = list->RowRect(list->RowOf("sub")).center();
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
       QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     });
@@ -498,7 +497,11 @@ class WindowTest : public QObject {
     const QString line = QString::fromStdString(report);
     QVERIFY2(QRegularExpression("^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
                                 QString::number(Lines(expected.text).size()) +
-                                " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+$")
+                                " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+ choose_ms=[0-9.e+-]+ "
+                                "rss_before_kib=[0-9]+ rss_after_kib=[0-9]+ text_bytes=" +
+                                QString::number(expected.text.size() -
+                                                2 * Lines(expected.text).size()) +
+                                "$")
                  .match(line)
                  .hasMatch(),
              qPrintable(line));
