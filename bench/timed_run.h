@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>

@@ -103,8 +103,7 @@ QVariant DirectoryListModel::data(const QModelIndex& index, int role) const {
       bold.setBold(true);
       return bold;
     }
-    case kLevelRole:
-      return ancestor ? static_cast<int>(row) : static_cast<int>(ancestors_.size());
+    case kLevelRole: return ancestor ? static_cast<int>(row) : static_cast<int>(ancestors_.size());
     default: return {};
   }
 }

@@ -77,7 +77,7 @@ class DirectoryListModel : public QAbstractListModel {
   struct Ancestor {
     std::string path, name;
   };
-  std::vector<Ancestor> ancestors_;     // the volume's root down to the chosen folder
+  std::vector<Ancestor> ancestors_;      // the volume's root down to the chosen folder
   std::vector<std::string> subfolders_;  // names below the chosen folder, in listing order
   std::string directory_;
   QIcon openIcon_;

@@ -456,9 +456,10 @@ class WindowTest : public QObject {
   }
 
   void withoutADataFolderTheWindowOpensAndEachFileItCannotMakeIsSaid() {
-    const std::string why =
-        "/nonexistent/.local/share/Ramivue: cannot create /nonexistent: "
-        "Permission denied";
+    // The reason names the folder; each message names the file in it, whole.
+    const std::string folder = "/nonexistent/.local/share/Ramivue";
+    const std::string reason = "cannot create /nonexistent: Permission denied";
+    const std::string why = folder + ": " + reason;
     window.reset();
     window = std::make_unique<TFMain>(std::nullopt, why);
     window->SetPrompts(&prompts);
@@ -466,12 +467,13 @@ class WindowTest : public QObject {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(prompts.messages,
-                 QStringList({QString::fromStdString("Cannot create file \"tree.xsl\". " + why)}));
+                 QStringList({QString::fromStdString("Cannot create file \"" + folder +
+                                                     "/tree.xsl\". " + reason)}));
     window->DirectoryListBox1->SetDirectory(root);
     start();
     QCOMPARE(prompts.messages.size(), 2);
     QCOMPARE(prompts.messages.last(),
-             QString::fromStdString("Cannot create file \"tree.xml\". " + why));
+             QString::fromStdString("Cannot create file \"" + folder + "/tree.xml\". " + reason));
     QCOMPARE(pane(), testing_support::RunOn(root, lister::FixedRunOptions(), "").text);
     QVERIFY(window->Button2->isEnabled());
     QVERIFY(!platform::Exists("/tree.xml"));   // no document beside an empty folder name
@@ -495,13 +497,12 @@ class WindowTest : public QObject {
     const auto expected = testing_support::RunOn(root, lister::FixedRunOptions(), "");
     QCOMPARE(pane(), expected.text);
     const QString line = QString::fromStdString(report);
-    QVERIFY2(QRegularExpression("^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
-                                QString::number(Lines(expected.text).size()) +
-                                " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+ choose_ms=[0-9.e+-]+ "
-                                "rss_before_kib=[0-9]+ rss_after_kib=[0-9]+ text_bytes=" +
-                                QString::number(expected.text.size() -
-                                                2 * Lines(expected.text).size()) +
-                                "$")
+    QVERIFY2(QRegularExpression(
+                 "^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
+                 QString::number(Lines(expected.text).size()) +
+                 " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+ choose_ms=[0-9.e+-]+ "
+                 "rss_before_kib=[0-9]+ rss_after_kib=[0-9]+ text_bytes=" +
+                 QString::number(expected.text.size() - 2 * Lines(expected.text).size()) + "$")
                  .match(line)
                  .hasMatch(),
              qPrintable(line));
