@@ -293,11 +293,17 @@ class WindowUseTest : public QObject {
   }
 
   void paneShowsItsFirstColumnAfterARun() {
-    // The last lines are the widest: a view that followed them would end scrolled sideways.
-    tree->file("zz/" + std::string(200, 'w') + ".txt");
-    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    // The view is taken sideways during the run, over the widest lines, and comes back.
+    tree->file("zz/" + std::string(200, 'w') + ".txt").file("zz/zzz/" + std::string(200, 'v'));
     QScrollBar* sideways = window->RichEdit1->horizontalScrollBar();
-    QVERIFY(sideways->maximum() > 0);
+    int during = 0;
+    const auto away = atEntering("zz/zzz", [&] {
+      window->RichEdit1->Refresh();
+      sideways->setValue(sideways->maximum());
+      during = sideways->value();
+    });
+    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    QVERIFY(during > 0);
     QCOMPARE(sideways->value(), 0);
   }
 
