@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -72,12 +75,17 @@ void TimedRun::Press() {
   double stopMs = -1;
   const Clock::time_point asked{Clock::duration(stopAskedAt_.load())};
   if (settings_.stop && asked <= end) stopMs = Ms(end - asked);  // else the run ended first
+  const long rssAfter = ResidentKiB();
+#ifdef __GLIBC__
+  malloc_trim(0);  // what the run freed goes back, so what stays is what the window keeps
+#endif
+  const long rssKept = ResidentKiB();
   std::ostringstream line;
   line << "timed-run: run_ms=" << Ms(end - start) << " stop_ms=" << stopMs
        << " lines=" << window_.RichEdit1->LineCount() << " paints=" << paints_
        << " longest_event_gap_ms=" << Ms(longestGap_) << " choose_ms=" << chooseMs
-       << " rss_before_kib=" << rssBefore << " rss_after_kib=" << ResidentKiB()
-       << " text_bytes=" << TextBytes(window_.RichEdit1->Lines());
+       << " rss_before_kib=" << rssBefore << " rss_after_kib=" << rssAfter
+       << " rss_kept_kib=" << rssKept << " text_bytes=" << TextBytes(window_.RichEdit1->Lines());
   report_(line.str());
 }
 

@@ -1,5 +1,6 @@
 #include "lister/app/directory_list_box.h"
 
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -117,7 +118,17 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
   setUniformItemSizes(true);
   setIconSize(QSize(14, 14));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(this, &QListView::activated, this, &DirectoryListBox::OpenRow);
+  // Not `activated`: styles that activate on a single click would make a click choose.
+  connect(this, &QListView::doubleClicked, this, &DirectoryListBox::OpenRow);
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    OpenRow(currentIndex());
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
 }
 
 void DirectoryListBox::SetDirectory(const std::string& path) {

@@ -44,6 +44,9 @@ class DirectoryListBox : public QListView {
   /// The chosen folder changed.
   void DirectoryChanged();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void Refill();
   void OpenRow(const QModelIndex& index);

@@ -501,7 +501,7 @@ class WindowTest : public QObject {
                  "^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
                  QString::number(Lines(expected.text).size()) +
                  " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+ choose_ms=[0-9.e+-]+ "
-                 "rss_before_kib=[0-9]+ rss_after_kib=[0-9]+ text_bytes=" +
+                 "rss_before_kib=[0-9]+ rss_after_kib=[0-9]+ rss_kept_kib=[0-9]+ text_bytes=" +
                  QString::number(expected.text.size() - 2 * Lines(expected.text).size()) + "$")
                  .match(line)
                  .hasMatch(),

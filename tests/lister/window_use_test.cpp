@@ -199,6 +199,7 @@ class WindowUseTest : public QObject {
     QCOMPARE(done.captured(2).toInt(), files);
     // The drawn lines: the root, the folders and the files.
     QCOMPARE(window->RichEdit1->LineCount(), 1 + folders + files);
+    Shot(window.get(), (std::string("status-") + QTest::currentDataTag()).c_str());
   }
 
   void statusLineDuringARunAndWhenAbandoned() {
@@ -270,6 +271,12 @@ class WindowUseTest : public QObject {
     QVERIFY(!bold(chosen));
     QCOMPARE(platform::CurrentFolder(), cwd);
     Shot(window.get(), "chosen-after-double-click");
+
+    // Enter opens the highlighted entry, as a double click does.
+    list->setCurrentIndex(list->model()->index(list->RowOf("deep"), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(list->Directory(), tree->path("sub/deep"));
+    QCOMPARE(window->statusLine->Root(), shown + QString::fromStdString(tree->path("sub/deep")));
   }
 
   void smallestWindowKeepsTheToolAreaReachable() {
