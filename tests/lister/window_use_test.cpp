@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <functional>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
@@ -42,6 +45,15 @@ class FakePrompts : public UserPrompts {
 void Shot(QWidget* widget, const char* name) {
   const QByteArray folder = qgetenv("RAMIVUE_SHOTS");
   if (!folder.isEmpty()) widget->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+// Bytes the process holds from malloc now (0 where the C library cannot say).
+std::size_t HeapInUse() {
+#ifdef __GLIBC__
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
 }
 
 const QRegularExpression kDone(
@@ -317,11 +329,20 @@ class WindowUseTest : public QObject {
   void aFolderOfManyEntriesIsListedAndKeptCompact() {
     // One folder of subfolders and files named in series, as cameras and logs name them.
     TempTree flat;
-    constexpr int kFolders = 2000, kFiles = 6000;
+    constexpr int kFolders = 20000, kFiles = 6000;
     for (int i = 0; i < kFolders; ++i) flat.folder("DIR_" + std::to_string(100000 + i));
     for (int i = 0; i < kFiles; ++i) flat.file("IMG_2024_" + std::to_string(100000 + i) + ".jpg");
     DirectoryListBox* list = window->DirectoryListBox1;
+    // The list holds a name for each subfolder and nothing more: no object, text or picture
+    // per entry until it is drawn.
+    const std::size_t heapBefore = HeapInUse();
     list->SetDirectory(flat.root());
+    const std::size_t heapAfter = HeapInUse();
+    if (heapBefore > 0) {
+      QVERIFY2(
+          heapAfter - heapBefore < 128 * kFolders,
+          qPrintable(QString("%1 bytes for %2 folders").arg(heapAfter - heapBefore).arg(kFolders)));
+    }
     QCOMPARE(list->Count(), list->ChosenRow() + 1 + kFolders);
     QCOMPARE(list->Text(list->Count() - 1), QString("DIR_%1").arg(100000 + kFolders - 1));
     QTest::mouseClick(window->Button2, Qt::LeftButton);
