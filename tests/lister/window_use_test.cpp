@@ -327,8 +327,12 @@ class WindowUseTest : public QObject {
   }
 
   void aFolderOfManyEntriesIsListedAndKeptCompact() {
-    // One folder of subfolders and files named in series, as cameras and logs name them.
+    // One folder of subfolders and files named in series, as cameras and logs name them; in
+    // memory where the machine has a memory file system, since removing it from a disk costs
+    // more than the rest of the test.
+    if (QFileInfo("/dev/shm").isDir()) qputenv("TMPDIR", "/dev/shm");
     TempTree flat;
+    qputenv("TMPDIR", "/tmp");
     constexpr int kFolders = 20000, kFiles = 6000;
     for (int i = 0; i < kFolders; ++i) flat.folder("DIR_" + std::to_string(100000 + i));
     for (int i = 0; i < kFiles; ++i) flat.file("IMG_2024_" + std::to_string(100000 + i) + ".jpg");
