@@ -1,5 +1,6 @@
 #include "lister/core/tree_document.h"
 
+#include "lister/core/percent_encoding.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -47,13 +48,6 @@ std::size_t PlainRunEnd(std::string_view text, std::size_t i, const bool (&plain
   return i;
 }
 
-void AppendPercent(std::string& out, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
-}
-
 }  // namespace
 
 void AppendUrlAttribute(std::string& out, std::string_view path) {
@@ -72,7 +66,7 @@ void AppendUrlAttribute(std::string& out, std::string_view path) {
         continue;
       }
       flush(i);
-      percent ? AppendPercent(out, byte) : void(out.append(entity));
+      percent ? AppendPercentEncoded(out, byte) : void(out.append(entity));
       kept = ++i;
       continue;
     }
@@ -84,7 +78,7 @@ void AppendUrlAttribute(std::string& out, std::string_view path) {
     flush(i);
     const std::size_t len = ch.length == 0 ? 1 : ch.length;
     for (std::size_t k = 0; k < len; ++k)
-      AppendPercent(out, static_cast<unsigned char>(path[i + k]));
+      AppendPercentEncoded(out, static_cast<unsigned char>(path[i + k]));
     kept = i += len;
   }
   flush(path.size());

@@ -1,8 +1,8 @@
 #include "lister/core/tree_page_writer.h"
 
-#include <cstring>
 #include <vector>
 
+#include "lister/core/percent_encoding.h"
 #include "lister/core/tree_document_reader.h"
 
 namespace lister {
@@ -53,11 +53,6 @@ void AppendAttribute(std::string& out, std::string_view value) {
   AppendQuoted(out, escaped);
 }
 
-bool KeptInUri(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::strchr("-_.!~*'()@/:=?;#%&,+<>", c) != nullptr;
-}
-
 // An href as the serialiser writes it: escaped, leading blanks dropped, then every byte outside
 // the URI characters it keeps written as %XX.
 void AppendHref(std::string& out, std::string_view value) {
@@ -65,17 +60,8 @@ void AppendHref(std::string& out, std::string_view value) {
   AppendEscaped(escaped, value, true);
   const std::size_t start = escaped.find_first_not_of(" \t\n\r");
   std::string uri;
-  for (std::size_t i = start == std::string::npos ? escaped.size() : start; i < escaped.size();
-       ++i) {
-    const auto c = static_cast<unsigned char>(escaped[i]);
-    if (c != 0 && KeptInUri(c)) {
-      uri += static_cast<char>(c);
-    } else {
-      constexpr const char* kHex = "0123456789ABCDEF";
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    }
+  if (start != std::string::npos) {
+    AppendUriEncoded(uri, std::string_view(escaped).substr(start), kHrefKept);
   }
   AppendQuoted(out, uri);
 }

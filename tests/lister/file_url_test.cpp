@@ -1,11 +1,16 @@
-// The one reading of a file URL that both the stylesheet's address and a stylesheet's reads go
-// through: the scheme's case, the host, escapes, relative references and other schemes.
+// URLs both ways: the one reading of a file URL that the stylesheet's address and a
+// stylesheet's reads go through (the scheme's case, the host, escapes, relative references and
+// other schemes), and the page's hrefs written as libxml2 writes them.
 #include <gtest/gtest.h>
+#include <libxml/uri.h>
+#include <libxml/xmlmemory.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lister/core/file_url.h"
+#include "lister/core/percent_encoding.h"
 
 namespace {
 
@@ -74,5 +79,24 @@ INSTANTIATE_TEST_SUITE_P(OtherSchemes, LocalPathOf,
                                          UrlCase{"javascript:alert(1)", kNone},
                                          UrlCase{"ramivue:/tree.xsl", kNone},
                                          UrlCase{"files:///tmp/tree.xsl", kNone}));
+
+// The page writer renders hrefs byte for byte as libxslt's serialiser, which escapes them with
+// xmlURIEscapeStr and these kept bytes: the same for every byte, alone and in one run.
+TEST(UriEncoded, HrefsMatchLibxml2OnEveryByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  std::vector<std::string> inputs;
+  for (const char c : all) inputs.emplace_back(1, c);
+  inputs.push_back(all);
+  for (const std::string& input : inputs) {
+    xmlChar* theirs = xmlURIEscapeStr(BAD_CAST input.c_str(), BAD_CAST "@/:=?;#%&,+<>");
+    ASSERT_NE(theirs, nullptr);
+    const std::string expected = reinterpret_cast<const char*>(theirs);
+    xmlFree(theirs);
+    std::string ours;
+    lister::AppendUriEncoded(ours, input, lister::kHrefKept);
+    EXPECT_EQ(ours, expected) << "byte " << static_cast<int>(static_cast<unsigned char>(input[0]));
+  }
+}
 
 }  // namespace
