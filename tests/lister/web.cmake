@@ -12,13 +12,13 @@ if(BUILD_GUI)
   set(CMAKE_AUTOMOC ON)
   project_add_test(lister_web_preview_test QTEST
     SOURCES web_preview_test.cpp web_engine_support.cpp web_fixture.cpp
-    LIBS lister_app Qt6::Test Qt6::Network Qt6::DBus test_support)
+    LIBS lister_web Qt6::Test Qt6::Network Qt6::DBus test_support)
   project_add_test(lister_banner_test QTEST SOURCES banner_test.cpp web_engine_support.cpp
-    LIBS lister_app Qt6::Test Qt6::Network test_support)
+    LIBS lister_web Qt6::Test Qt6::Network test_support)
   # With switches of the user's own that would open the network again: the program's win.
   project_add_test(lister_page_network_test QTEST
     SOURCES page_network_test.cpp web_engine_support.cpp web_fixture.cpp
-    LIBS lister_app Qt6::Test Qt6::Network test_support
+    LIBS lister_web Qt6::Test Qt6::Network test_support
     ENV "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --force-webrtc-ip-handling-policy=default --host-resolver-rules=MAP --disable-features=AutofillServerCommunication")
 endif()
 if(BUILD_GUI)
