@@ -356,7 +356,9 @@ int Place(Output& out) {
   out.twinName.clear();
   out.twinKey = out.targetKey = -1;
   out.createdTarget = false;
-  fsync(out.folder);  // the rename itself on the disk; a folder opened by path only refuses
+  // Puts the rename itself on the disk. Unchecked: a folder the user may write but not read is
+  // open by O_PATH alone (OpenFolder), and fsync refuses such a descriptor; the file is placed.
+  fsync(out.folder);
   return 0;
 }
 
