@@ -110,6 +110,17 @@ int FollowToFile(int fd, const struct stat& file, Output& out) {
   return HoldsFile(out.folder, out.name, file.st_dev, file.st_ino) ? 0 : kChanged;
 }
 
+// The file `st` is the target, made by this run: should the run end before the output is
+// placed, it is removed while it is still the empty file made here.
+void NoteCreatedTarget(Output& out, const struct stat& st) {
+  out.expectFile = out.createdTarget = true;
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.targetKey = AddRemoval([folder = out.folder, name = out.name, dev = out.dev, ino = out.ino] {
+    RemoveIfStillMadeHere(folder, name, dev, ino);
+  });
+}
+
 // Creates the missing target empty, so that a listing of its folder shows its name.
 int CreateTarget(Output& out) {
   const std::lock_guard<std::mutex> guard(CleanupLock());
@@ -119,12 +130,7 @@ int CreateTarget(Output& out) {
   struct stat st {};
   fstat(fd, &st);
   close(fd);
-  out.expectFile = out.createdTarget = true;
-  out.dev = st.st_dev;
-  out.ino = st.st_ino;
-  out.targetKey = AddRemoval([folder = out.folder, name = out.name, dev = out.dev, ino = out.ino] {
-    RemoveIfStillMadeHere(folder, name, dev, ino);
-  });
+  NoteCreatedTarget(out, st);
   return 0;
 }
 
@@ -142,12 +148,7 @@ int CreateThroughLink(Output& out) {
   if (err == 0) err = FollowToFile(fd, st, out);
   close(fd);
   if (err != 0) return err;
-  out.expectFile = out.createdTarget = true;
-  out.dev = st.st_dev;
-  out.ino = st.st_ino;
-  out.targetKey = AddRemoval([folder = out.folder, name = out.name, dev = out.dev, ino = out.ino] {
-    RemoveIfStillMadeHere(folder, name, dev, ino);
-  });
+  NoteCreatedTarget(out, st);
   return 0;
 }
 
