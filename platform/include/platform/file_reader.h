@@ -11,8 +11,8 @@ namespace platform {
 
 /// Which file on which device: equal for every path that reaches the same file.
 struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
+  std::uint64_t device = 0;  // the device (POSIX), the volume's serial number (Windows)
+  std::uint64_t number = 0;  // the file's number on it: the inode, or the file index
   bool operator==(const FileId&) const = default;
 };
 
