@@ -32,7 +32,8 @@ int g_out = -1;
 std::size_t g_limit = 0;
 std::size_t g_used = 0;  // the child has one thread
 
-void WriteAll(const char* data, std::size_t size) {
+// The child's one way out on a failed write: there is no one left to tell.
+void WriteOrExit(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t done = write(g_out, data, size);
     if (done < 0 && errno == EINTR) continue;
@@ -47,8 +48,8 @@ void SendFrame(Kind kind, std::string_view bytes) {
   head[0] = kind;
   const std::uint64_t size = bytes.size();
   std::memcpy(head + 1, &size, sizeof size);
-  WriteAll(head, sizeof head);
-  WriteAll(bytes.data(), bytes.size());
+  WriteOrExit(head, sizeof head);
+  WriteOrExit(bytes.data(), bytes.size());
 }
 
 [[noreturn]] void OutOfMemory() {

@@ -16,7 +16,8 @@ namespace platform::detail {
 int OpenOutput(const std::string& path, bool createAtOnce, OutputPtr& out);
 /// An output over the open descriptor `fd`, which stays open when the output is released.
 OutputPtr StreamOutput(int fd);
-/// Writes all of `bytes`, retrying interrupted and short writes.
+/// Writes all of `bytes`, retrying interrupted and short writes. Returns 0, or the error code of
+/// the write that failed.
 int WriteAll(Output& out, std::string_view bytes);
 /// A twin: flushes it to the disk. An in-place output: nothing.
 int Finish(Output& out);
