@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "lister/core/default_glyphs.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -14,10 +15,11 @@ enum class PrefixMode {
 
 /// The four glyph texts a prefix is drawn with; each is used whole as one piece.
 struct Glyphs {
-  std::string vertical = "|";
-  std::string space = " ";
-  std::string branch = platform::FromUtf8("\u251C");  // in the narrow encoding
-  std::string horizontal = platform::FromUtf8("\u2500");
+  // In the narrow encoding.
+  std::string vertical = platform::FromUtf8(kDefaultVerticalUtf8);
+  std::string space = platform::FromUtf8(kDefaultSpaceUtf8);
+  std::string branch = platform::FromUtf8(kDefaultBranchUtf8);
+  std::string horizontal = platform::FromUtf8(kDefaultHorizontalUtf8);
   bool operator==(const Glyphs&) const = default;
 };
 
