@@ -24,7 +24,7 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
   const bool ahead = readAhead == ReadAhead::On ||
                      (readAhead == ReadAhead::Auto && !platform::FaultHookInstalled());
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested, ahead});
+                 setup.stopRequested, ahead, setup.progress});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

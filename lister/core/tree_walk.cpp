@@ -55,6 +55,7 @@ void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
     Prefix(PrefixMode::Bare);
     AppendDisplayName(line_, entry.name);
     hooks_.text.Line(line_);
+    if (hooks_.progress) ++hooks_.progress->folders;
     std::string childPath = platform::Join(path_, entry.name);
     if (!IsEntered(entry)) {
       WalkLink(childPath);
@@ -67,6 +68,7 @@ void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
 }
 
 void TreeWalk::Enter(FolderReader& reader, std::string path) {
+  if (hooks_.progress) hooks_.progress->folder = path;
   if (hooks_.document) {
     FolderOpenLine(node_, path);
     Document(node_);
@@ -131,6 +133,7 @@ void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
     AppendDisplayName(line_, file.name);
     line_.append(sizeText);
     hooks_.text.Line(line_);
+    if (hooks_.progress) ++hooks_.progress->files;
     if (hooks_.document) {
       FileNodeLineUnder(node_, stem_, file.name, sizeText);
       Document(node_);

@@ -8,6 +8,7 @@
 #include "lister/core/line_sink.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
+#include "lister/core/run_progress.h"
 
 namespace lister {
 
@@ -22,6 +23,8 @@ struct WalkHooks {
   /// Read the folders ahead on a second thread (see ReadAheadReader); the lines and nodes
   /// delivered are the same either way.
   bool readAhead;
+  /// Counts the lines drawn and names the folder being read, when given.
+  RunProgress* progress = nullptr;
 };
 
 class TreeWalk {
