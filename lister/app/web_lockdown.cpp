@@ -1,6 +1,7 @@
 #include "lister/app/web_lockdown.h"
 
 #include <QStringList>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -48,6 +49,7 @@ QString MergedSwitches(const QString& own, const QString& ours) {
 // made by script starts with an empty document of the engine's own, which no injected script
 // sees, so every insertion, document write and frame access first locks any window not yet
 // locked.
+constexpr const char* kNoPeerName = "ramivue-no-peer";
 constexpr const char* kNoPeerScript = R"JS((function () {
   'use strict';
   const define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
@@ -123,6 +125,10 @@ QWebEngineScript Script(const char* name, const char* source, quint32 world) {
   return script;
 }
 
+QWebEngineScript NoPeerScript() {
+  return Script(kNoPeerName, kNoPeerScript, QWebEngineScript::MainWorld);
+}
+
 void LockDownSettings(QWebEngineSettings* settings) {
   settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -168,7 +174,7 @@ bool SetReachableSite(const QUrl& site) {
   return true;
 }
 
-QWebEngineProfile* LockedProfile(QObject* parent) {
+QWebEngineProfile* LockedProfile(QObject* parent, PeerGuard guard) {
   if (!EngineStarted()) {
     EngineStarted() = true;
     qputenv(kSwitchesVariable,
@@ -180,10 +186,19 @@ QWebEngineProfile* LockedProfile(QObject* parent) {
   profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile->setSpellCheckEnabled(false);
   LockDownSettings(profile->settings());
-  profile->scripts()->insert(Script("ramivue-no-peer", kNoPeerScript, QWebEngineScript::MainWorld));
+  if (guard == PeerGuard::EveryPage) profile->scripts()->insert(NoPeerScript());
   profile->scripts()->insert(
       Script("ramivue-no-script-link", kNoScriptLinkScript, QWebEngineScript::ApplicationWorld));
   return profile;
+}
+
+void GuardPeers(QWebEnginePage* page, bool on) {
+  QWebEngineScriptCollection& scripts = page->scripts();
+  const QList<QWebEngineScript> present = scripts.find(QString::fromUtf8(kNoPeerName));
+  if (on && present.isEmpty()) scripts.insert(NoPeerScript());
+  if (!on) {
+    for (const QWebEngineScript& script : present) scripts.remove(script);
+  }
 }
 
 }  // namespace web_lockdown

@@ -1,16 +1,19 @@
 #include "lister/app/web_preview.h"
 
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "lister/app/app_scheme.h"
@@ -22,8 +25,11 @@
 #include "lister/app/request_filter.h"
 #include "lister/app/web_lockdown.h"
 #include "lister/core/document_file.h"
+#include "lister/core/stylesheet.h"
+#include "lister/core/tree_document_reader.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
+#include "platform/file_reader.h"
 #include "platform/paths.h"
 
 namespace {
@@ -35,6 +41,8 @@ constexpr qsizetype kPieceBytes = 1 << 18;
 // What an edited stylesheet may take before it is stopped.
 constexpr std::size_t kStylesheetMemory = std::size_t{2} << 30;
 constexpr std::chrono::seconds kStylesheetTime{120};
+// How much of a document is read for the stylesheet it names: its prolog, as the program writes it.
+constexpr std::size_t kPrologBytes = 1 << 12;
 
 // Put first in every page served, so it binds before any of the page's own markup: nothing but
 // inline script and style, no fetch of any kind, no form target, no base address.
@@ -42,9 +50,100 @@ constexpr const char* kPolicy =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
     "script-src 'unsafe-inline'; style-src 'unsafe-inline'; form-action 'none'; "
     "base-uri 'none'\">";
+constexpr const char* kNoScriptPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "style-src 'unsafe-inline'; form-action 'none'; base-uri 'none'\">";
+
+// The policy of a page whose scripts can only be the carried stylesheet's own: its script block
+// and its rows' handlers, each allowed by its digest, and nothing else, whatever the page holds.
+// Such a page needs no guard against frames that script makes, which would cost it a call per
+// node parsed: no other script runs in it, nor in any frame it holds.
+QByteArray Digest(std::string_view text) {
+  return "'sha256-" +
+         QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
+                                  QCryptographicHash::Sha256)
+             .toBase64() +
+         "'";
+}
+
+const QByteArray& CarriedPolicy() {
+  static const QByteArray policy = [] {
+    const std::string_view xsl = lister::CarriedStylesheet();
+    // A script block is written into the page as its text stands; a digest that matches nothing
+    // allows nothing, which is the safe way to fail.
+    QByteArray sources;
+    constexpr std::string_view kOpen = "<script type=\"text/javascript\"><![CDATA[";
+    for (std::size_t at = xsl.find(kOpen); at != std::string_view::npos;
+         at = xsl.find(kOpen, at + 1)) {
+      const std::size_t begin = at + kOpen.size(), end = xsl.find("]]>", begin);
+      if (end == std::string_view::npos) break;
+      // The engine reads a page's line ends as LF, CR LF and CR alike, and digests what it read.
+      std::string script(xsl.substr(begin, end - begin));
+      std::size_t out = 0;
+      for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script[i] == '\r') {
+          script[out++] = '\n';
+          if (i + 1 < script.size() && script[i + 1] == '\n') ++i;
+        } else {
+          script[out++] = script[i];
+        }
+      }
+      script.resize(out);
+      sources += " " + Digest(script);
+    }
+    static const QRegularExpression handler(R"re( on[a-z]+="([^"]*)")re");
+    std::set<QByteArray> handlers;
+    const QString text = QString::fromUtf8(xsl.data(), qsizetype(xsl.size()));
+    for (auto match = handler.globalMatch(text); match.hasNext();) {
+      handlers.insert(Digest(match.next().captured(1).toStdString()));
+    }
+    // Handlers made by xsl:attribute.
+    static const QRegularExpression made(
+        R"re(<xsl:attribute name="on[a-z]+">([^<]*)</xsl:attribute>)re");
+    for (auto match = made.globalMatch(text); match.hasNext();) {
+      handlers.insert(Digest(match.next().captured(1).toStdString()));
+    }
+    QByteArray allowed;
+    for (const QByteArray& digest : handlers) allowed += " " + digest;
+    return "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "script-src 'unsafe-hashes'" +
+           sources + allowed +
+           "; style-src 'unsafe-inline'; form-action 'none'; base-uri 'none'\">";
+  }();
+  return policy;
+}
+
+// Whether the data folder's document names tree.xsl and that is the carried stylesheet as it
+// stands. Only a guess at what the page will be (the files may change before they are read): it
+// chooses the policy that keeps any other script from running, so a wrong guess costs the page
+// its other scripts, never its lockdown.
+bool CarriedStylesheetInPlace(const std::string& folder) {
+  struct Enough {};
+  std::string prolog;
+  try {
+    platform::ReadRegularFileInPieces(
+        platform::Join(folder, lister::kDocumentName), [](const platform::FileId&) {},
+        [&](std::string_view piece) {
+          prolog.append(piece);
+          if (prolog.size() >= kPrologBytes) throw Enough{};
+        });
+  } catch (const Enough&) {
+  } catch (const platform::SystemError&) {
+    return false;
+  }
+  lister::ReadProblem problem = lister::ReadProblem::None;
+  const std::optional<std::string> href = lister::StylesheetHref(prolog, "tree.xml", problem);
+  if (problem != lister::ReadProblem::None || href != lister::kStylesheetName) return false;
+  try {
+    return platform::ReadRegularFile(platform::Join(folder, lister::kStylesheetName)).bytes ==
+           lister::CarriedStylesheet();
+  } catch (const platform::SystemError&) {
+    return false;
+  }
+}
 
 QByteArray ErrorPage(const QString& text) {
-  return QByteArray(kPolicy) +
+  return QByteArray(kNoScriptPolicy) +
          "<html><head><meta charset=\"UTF-8\"><title></title><style>BODY { cursor: default; "
          "font-size: 9pt; background-color: #F1F1F1 }</style></head><body><p>Cannot show "
          "tree.xml: " +
@@ -64,7 +163,7 @@ QLabel* NoteLabel(const char* name, QWidget* parent) {
 WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
     : QObject(parent),
       dataFolder_(std::move(dataFolder)),
-      profile_(web_lockdown::LockedProfile(this)),
+      profile_(web_lockdown::LockedProfile(this, web_lockdown::PeerGuard::ChosenPages)),
       store_(new PageStore(this)),
       view_(new QWebEngineView(parent)),
       note_(new QFrame(view_)),
@@ -168,9 +267,11 @@ void WebPreview::StartTransform() {
   pageLoaded_ = false;
   streamUrl_ = url;
   streamLoading_ = true;
+  const bool carried = CarriedStylesheetInPlace(*dataFolder_);
+  web_lockdown::GuardPeers(page_, !carried);
   view_->load(url);
   const std::string document = platform::Join(*dataFolder_, lister::kDocumentName);
-  worker_ = std::thread([this, document, writer = writer_, cancelled = cancelled_] {
+  worker_ = std::thread([this, document, carried, writer = writer_, cancelled = cancelled_] {
     std::atomic<bool> flattened{false};
     lister::TransformLimits limits;
     limits.maxLevels = kMaxLevels;
@@ -180,7 +281,7 @@ void WebPreview::StartTransform() {
     limits.cancel = cancelled.get();
     QString error;
     try {
-      QByteArray piece = kPolicy;
+      QByteArray piece = carried ? CarriedPolicy() : QByteArray(kPolicy);
       const auto hand = [&] {
         if (!writer->Append(std::exchange(piece, QByteArray()))) {
           throw lister::TransformCancelled("the transformation was cancelled");

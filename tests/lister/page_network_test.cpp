@@ -462,12 +462,31 @@ class PageNetworkTest : public QObject {
     checkSilent(l, g_sitePort);
   }
 
+  void previewSendsAndResolvesNothing_data() {
+    QTest::addColumn<bool>("carriedTemplates");
+    QTest::newRow("a stylesheet of its own") << false;
+    // The carried rows, made by the program's own writer, around an edited script block and a
+    // style block that ends itself early to bring in a frame and a script of its own.
+    QTest::newRow("the carried templates, script and style edited") << true;
+  }
   void previewSendsAndResolvesNothing() {
+    QFETCH(bool, carriedTemplates);
     if (!g_isolation.isEmpty()) QSKIP(qPrintable(g_isolation));
     Preview p;
     Listeners l(true);
     p.tree.file("tree.xml", Document(Folder(p.tree.root()) + End()));
-    p.tree.file("tree.xsl", PageStylesheet(ScriptElement(SendingScript(l)), kParsedFrame));
+    if (carriedTemplates) {
+      std::string xsl(lister::CarriedStylesheet());
+      const std::string scriptOpen = "<script type=\"text/javascript\"><![CDATA[";
+      const std::size_t script = xsl.find(scriptOpen) + scriptOpen.size();
+      xsl.replace(script, xsl.find("]]>", script) - script, SendingScript(l).toStdString());
+      const std::string styleOpen = "<style type=\"text/css\"><![CDATA[";
+      xsl.insert(xsl.find(styleOpen) + styleOpen.size(),
+                 std::string("</style>") + kParsedFrame + "<style>");
+      p.tree.file("tree.xsl", xsl);
+    } else {
+      p.tree.file("tree.xsl", PageStylesheet(ScriptElement(SendingScript(l)), kParsedFrame));
+    }
     QVERIFY(p.show());
     QTRY_VERIFY_WITH_TIMEOUT(p.view()->title().contains("done"), 30000);
     QCOMPARE(p.view()->title(),
@@ -487,6 +506,34 @@ class PageNetworkTest : public QObject {
              QString("rtc:none|webkit:none|frame:none|quic:none|parsed:none|done"));
     checkSilent(l, g_sitePort);
     QCOMPARE(server.foreign, QList<QByteArray>());
+  }
+
+  void theCarriedPageRunsNoScriptButItsOwn() {
+    // Whatever comes into the carried page (as a stylesheet swapped after it was chosen would
+    // bring), only the carried script and row handlers run in it.
+    Preview p;
+    p.tree.file("a.txt", "a");
+    p.tree.file("tree.xml",
+                Document(Folder(p.tree.root()) + File(p.tree.path("a.txt"), "a.txt") + End()));
+    QVERIFY(p.show());
+    QCOMPARE(Run(p.view(), "typeof Expand + typeof SizeFolders").toString(),
+             QString("functionfunction"));
+    Run(p.view(),
+        "var s = document.createElement('script'); s.textContent = 'document.title += \"s\"';"
+        " document.body.appendChild(s);"
+        " var f = document.createElement('iframe');"
+        " f.srcdoc = '<script>parent.document.title += \"f\"</scr' + 'ipt>';"
+        " document.body.appendChild(f);"
+        " var b = document.createElement('b'); b.setAttribute('onclick', 'document.title += "
+        "\"h\"');"
+        " document.body.appendChild(b); b.click();"
+        " var l = document.createElement('a'); l.href = 'javascript:document.title += \"u\"';"
+        " document.body.appendChild(l); l.click();");
+    QTest::qWait(1000);
+    QCOMPARE(Run(p.view(), "document.title").toString(), QString());
+    // The rows' own handlers do run: the root folder's toggle closes it.
+    Run(p.view(), "document.querySelector('span.clsSpace').click()");
+    QTRY_COMPARE(Run(p.view(), "document.querySelectorAll('div.hide').length").toInt(), 1);
   }
 
   void scriptLinksNeverRun_data() {
