@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -48,6 +49,9 @@ struct Count {
   std::condition_variable released;
 };
 
+// Thrown inside a read that gives way for want of descriptors.
+struct Starved {};
+
 // How often a read short of descriptors waits for another to give one back before it fails.
 constexpr int kShortageWaits = 200;
 constexpr auto kShortageWait = std::chrono::milliseconds(5);
@@ -77,6 +81,7 @@ struct Walk::State {
   std::size_t reading = 0;
   std::size_t idleReaders = 0;
   bool consumerWaiting = false;
+  bool starved = false;  // a read gave way for want of descriptors: no new ones but the head's
   bool cancelled = false;
   std::atomic<bool> cancelFlag{false};
   std::atomic<bool> sizesWanted;
@@ -132,32 +137,46 @@ struct Walk::State {
     n->folder.reset();
   }
 
-  // Closes every folder held for later subfolders but the root's (reads under way keep theirs
-  // to the end of their call). False when none was held.
-  bool Spare() {
-    if (!openHead) return false;
-    while (openHead) DropOpen(openHead);
+  // Closes the folders held for later subfolders, the shallowest first (their subfolders come
+  // last), until at most `keep` are left; the root's stays. Reads under way keep theirs to the
+  // end of their call. False when none was closed.
+  bool Spare(std::size_t keep) {
+    std::vector<Node*> held;
+    for (Node* n = openHead; n; n = n->openNext) held.push_back(n);
+    if (held.size() <= keep) return false;
+    std::sort(held.begin(), held.end(),
+              [](const Node* a, const Node* b) { return a->depth < b->depth; });
+    for (std::size_t i = 0; i + keep < held.size(); ++i) DropOpen(held[i]);
     return true;
   }
 
-  // Opens `name` below `parent`, giving back held folders and waiting for other reads when
-  // the budget is spent or the system has no descriptor left.
-  std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name) {
+  // Opens `name` below `parent` for the read of `node`, giving back held folders when the
+  // budget is spent or the system has no descriptor left. Then only the read the consumer
+  // waits for waits for descriptors; any other gives way (Starved) and is read again later.
+  std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name,
+                                          const Node* node) {
     if (count->open.load(std::memory_order_relaxed) >= rules.maxOpen) {
       const std::lock_guard<std::mutex> guard(lock);
-      Spare();
+      Spare(rules.maxOpen / 4);
     }
     for (int waits = 0;; ++waits) {
       try {
         return Share(parent.OpenChild(name, Join(parent.path(), name)));
       } catch (const SystemError& e) {
-        if (!IsShortOfHandles(e.error()) || waits == kShortageWaits) throw;
+        if (!IsShortOfHandles(e.error())) throw;
         {
           const std::lock_guard<std::mutex> guard(lock);
-          if (Spare()) continue;
-          // Another read, or the consumer, gives one back when it is done; when none is
-          // under way there is nothing to wait for.
-          if (reading <= 1 && count->keptForSizes.load(std::memory_order_relaxed) == 0) throw;
+          if (Spare(0)) continue;
+          if (node != head) {
+            starved = true;
+            throw Starved{};
+          }
+          // The others give theirs back when their call ends; with none under way there is
+          // nothing to wait for.
+          if (waits >= kShortageWaits ||
+              (reading <= 1 && count->keptForSizes.load(std::memory_order_relaxed) == 0)) {
+            throw;
+          }
         }
         std::unique_lock<std::mutex> wait(count->lock);
         count->released.wait_for(wait, kShortageWait);
@@ -165,27 +184,56 @@ struct Walk::State {
     }
   }
 
-  // The folder of `parent` to open a subfolder from, opened again from the nearest folder
-  // still open above it when it was closed to spare. One subfolder of it is begun.
-  std::shared_ptr<const Folder> ParentFolder(Node* parent) {
+  // The folder of `node`'s parent to open it from, opened again from the nearest folder still
+  // open above when it was closed to spare; the deepest few opened on the way are kept, as
+  // their later subfolders come soonest.
+  std::shared_ptr<const Folder> ParentFolder(const Node* node) {
     std::vector<Node*> chain;
     std::shared_ptr<const Folder> from;
     {
       const std::lock_guard<std::mutex> guard(lock);
-      std::shared_ptr<const Folder> own = parent->folder;
-      if (--parent->pending == 0) DropOpen(parent);
-      if (own) return own;
-      for (Node* n = parent; !n->folder; n = n->parent) chain.push_back(n);
+      if (node->parent->folder) return node->parent->folder;
+      for (Node* n = node->parent; !n->folder; n = n->parent) chain.push_back(n);
       from = chain.back()->parent->folder;
     }
     // The names are fixed once a node exists, and the node being read keeps its ancestors.
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) from = OpenBelow(*from, (*it)->name);
-    const std::lock_guard<std::mutex> guard(lock);
-    if (parent->pending > 0 && !parent->folder) {
-      parent->folder = from;
-      AddOpen(parent);
+    const std::size_t keep = std::max<std::size_t>(rules.maxOpen / 4, 1);
+    for (std::size_t i = chain.size(); i-- > 0;) {
+      Node* n = chain[i];
+      from = OpenBelow(*from, n->name, node);
+      if (i >= keep) continue;
+      const std::lock_guard<std::mutex> guard(lock);
+      if (n->pending > 0 && !n->folder) {
+        n->folder = from;
+        AddOpen(n);
+      }
     }
     return from;
+  }
+
+  // One subfolder of `parent` has been opened, or has failed for good.
+  void Began(Node* parent) {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (--parent->pending == 0) DropOpen(parent);
+  }
+
+  // A read that gave way goes back among the unread, in its place.
+  void Retreat(Node* node) {
+    std::unique_lock<std::mutex> guard(lock);
+    --reading;
+    --ahead;
+    node->state = Node::State::Known;
+    Node* after = nullptr;
+    for (Node* n = node->next; n; n = n->next) {
+      if (n->state == Node::State::Known) {
+        after = n;
+        break;
+      }
+    }
+    LinkUnread(node, after);
+    const bool wakeConsumer = consumerWaiting && head == node;
+    guard.unlock();
+    if (wakeConsumer) ready.notify_one();
   }
 
   // --- reading -----------------------------------------------------------------------------
@@ -201,15 +249,19 @@ struct Walk::State {
         result->path = folder->path();
       } else {
         try {
-          auto parent = ParentFolder(node->parent);
+          auto parent = ParentFolder(node);
           result->path = Join(parent->path(), node->name);
-          folder = OpenBelow(*parent, node->name);
+          folder = OpenBelow(*parent, node->name, node);
+        } catch (const Starved&) {
+          Retreat(node);
+          return;
         } catch (const SystemError& e) {
           // Also a folder above it that was closed to spare and cannot be opened again.
           if (result->path.empty()) result->path = PathOf(node);
           result->entered = false;
           result->error = e.error();
         }
+        Began(node->parent);
       }
       if (folder && !cancelFlag.load(std::memory_order_relaxed)) List(*result, folder);
     } catch (...) {
@@ -282,6 +334,7 @@ struct Walk::State {
     }
     std::unique_lock<std::mutex> guard(lock);
     --reading;
+    const bool wasStarved = std::exchange(starved, false);
     node->state = Node::State::Read;
     node->failure = failure;
     aheadEntries += result->entries.size();
@@ -296,7 +349,7 @@ struct Walk::State {
       Insert(node, children);
     }
     const bool wakeConsumer = consumerWaiting && head == node;
-    const bool wakeReaders = !children.empty() && idleReaders > 0;
+    const bool wakeReaders = (!children.empty() || wasStarved) && idleReaders > 0;
     guard.unlock();
     if (wakeConsumer) ready.notify_one();
     if (wakeReaders) work.notify_all();
@@ -319,41 +372,27 @@ struct Walk::State {
       at->next = c;
       if (tail == at) tail = c;
       at = c;
-      // In the unread list, before the first unread folder after `node`.
-      c->unreadNext = unreadAfter;
-      c->unreadPrev = unreadAfter ? unreadAfter->unreadPrev : unreadTail;
-      if (c->unreadPrev)
-        c->unreadPrev->unreadNext = c;
-      else
-        unreadHead = c;
-      if (unreadAfter)
-        unreadAfter->unreadPrev = c;
-      else
-        unreadTail = c;
+      LinkUnread(c, unreadAfter);  // before the first unread folder after `node`
     }
   }
 
+  // Puts `n` in the unread list before `after` (at its end when null).
+  void LinkUnread(Node* n, Node* after) {
+    n->unreadNext = after;
+    n->unreadPrev = after ? after->unreadPrev : unreadTail;
+    (n->unreadPrev ? n->unreadPrev->unreadNext : unreadHead) = n;
+    (after ? after->unreadPrev : unreadTail) = n;
+  }
+
   void Unlink(Node* n) {
-    if (n->prev)
-      n->prev->next = n->next;
-    else
-      head = n->next;
-    if (n->next)
-      n->next->prev = n->prev;
-    else
-      tail = n->prev;
+    (n->prev ? n->prev->next : head) = n->next;
+    (n->next ? n->next->prev : tail) = n->prev;
     n->prev = n->next = nullptr;
   }
 
   void UnlinkUnread(Node* n) {
-    if (n->unreadPrev)
-      n->unreadPrev->unreadNext = n->unreadNext;
-    else
-      unreadHead = n->unreadNext;
-    if (n->unreadNext)
-      n->unreadNext->unreadPrev = n->unreadPrev;
-    else
-      unreadTail = n->unreadPrev;
+    (n->unreadPrev ? n->unreadPrev->unreadNext : unreadHead) = n->unreadNext;
+    (n->unreadNext ? n->unreadNext->unreadPrev : unreadTail) = n->unreadPrev;
     n->unreadPrev = n->unreadNext = nullptr;
   }
 
@@ -393,7 +432,7 @@ struct Walk::State {
         continue;
       }
       Node* n = unreadHead;
-      if (n && MayBegin(n)) {
+      if (n && MayBegin(n) && (!starved || n == head)) {
         Begin(n);
         guard.unlock();
         Read(n);
@@ -476,7 +515,7 @@ Walk::~Walk() {
     n->result.reset();
     s.Release(n);
   }
-  s.Spare();
+  s.Spare(0);
   if (s.root) {
     s.root->result.reset();
     s.root->folder.reset();
