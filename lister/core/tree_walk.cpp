@@ -1,12 +1,10 @@
 #include "lister/core/tree_walk.h"
 
 #include <memory>
-#include <system_error>
 
-#include "lister/core/direct_reader.h"
-#include "lister/core/read_ahead_reader.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -23,67 +21,93 @@ void AppendDisplayName(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void TreeWalk::WalkDir(const std::string& path) {
-  std::unique_ptr<FolderReader> reader;
-  if (hooks_.readAhead) {
-    try {
-      reader = std::make_unique<ReadAheadReader>(
-          path, hooks_.options.ShowSize() && !hooks_.options.HideFiles());
-    } catch (const std::system_error&) {
-      // No thread to be had: the folders are read in step, as they always may be.
-    }
-  }
-  if (!reader) reader = std::make_unique<DirectReader>();
-  // Leaving, also by an exception, stops a reading thread and waits for it.
-  Walk(*reader, path);
+platform::Visit VisitOf(const platform::Entry& entry) {
+  if (!entry.IsFolder()) return platform::Visit::Show;
+  if (entry.hidden || entry.system) return platform::Visit::Skip;
+  return entry.kind == platform::EntryKind::Folder ? platform::Visit::Enter : platform::Visit::Show;
 }
 
-void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
+platform::WalkRules TreeWalk::Rules() const {
+  platform::WalkRules rules;
+  rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
+  rules.threads = hooks_.readers;
+  const RunOptions& options = hooks_.options;
+  const bool sizes = options.ShowSize() && !options.HideFiles();
+  if (options.Fixed()) {
+    rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
+    auto drawer = std::make_shared<const FolderDrawer>(options, hooks_.document != nullptr);
+    rules.prepare = [drawer](platform::WalkFolder& folder) { drawer->Draw(folder); };
+  } else {
+    rules.sizes = platform::WalkSizes::Hint;
+    rules.sizesWanted = sizes;
+  }
+  return rules;
+}
+
+void TreeWalk::WalkDir(const std::string& path) {
+  // The root may be reached through links; the walk enters nothing else that is one.
+  platform::Walk walk(platform::Folder::Open(path), Rules());
+  // Leaving, also by an exception, stops the reading threads and waits for them.
+  Walk(walk);
+}
+
+void TreeWalk::Walk(platform::Walk& walk) {
   frames_.clear();
-  reader.EnterRoot(path);
-  Enter(reader, path);
+  path_.clear();
+  Enter(walk, walk.Next());
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
-      Leave(reader);
+      Leave(walk);
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
       if (!frames_.empty() && !Stopping()) hooks_.yield();
       continue;
     }
-    const platform::Entry& entry = top.subfolders[top.next++];
-    Prefix(PrefixMode::Bare);
-    AppendDisplayName(line_, entry.name);
-    hooks_.text.Line(line_);
-    std::string childPath = platform::Join(path_, entry.name);
-    if (!IsEntered(entry)) {
-      WalkLink(childPath);
+    const std::size_t i = top.subfolders[top.next++];
+    const platform::Entry& entry = top.folder->entries[i];
+    if (top.drawn.drawn) {
+      hooks_.text.Line(top.drawn.NextText());
+    } else {
+      Prefix(PrefixMode::Bare);
+      AppendDisplayName(line_, entry.name);
+      hooks_.text.Line(line_);
+    }
+    if (top.folder->visits[i] != platform::Visit::Enter) {
+      WalkLink(top, entry.name);
       if (!Stopping()) hooks_.yield();
       continue;
     }
-    reader.EnterChild(entry.name, childPath);
-    Enter(reader, std::move(childPath));
+    auto child = walk.Next();
+    if (!child->entered) throw platform::SystemError(child->error, child->path);
+    Enter(walk, std::move(child));
   }
 }
 
-void TreeWalk::Enter(FolderReader& reader, std::string path) {
+void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder) {
+  Push(std::move(folder));
+  Frame& frame = frames_.back();
   if (hooks_.document) {
-    FolderOpenLine(node_, path);
-    Document(node_);
+    if (frame.drawn.drawn) {
+      Document(frame.drawn.NextDocument());
+    } else {
+      FolderOpenLine(node_, path_);
+      Document(node_);
+    }
   }
-  FolderListing listing = reader.List();
-  Push(std::move(path), std::move(listing.subfolders));
   if (hooks_.options.HideFiles()) {
-    reader.WantSizes(false);
+    walk.WantSizes(false);
   } else {
-    ListFiles(listing, reader);
+    ListFiles(walk, frame);
   }
-  reader.Return(std::move(listing.files));
+  // Its files are drawn: the folder's descriptor, kept for their sizes, goes back.
+  frame.folder->folder.reset();
 }
 
-void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
+void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
   // A child's columns and stem extend its parent's by the part of its path after the parent's.
   const std::size_t parentEnd = frames_.empty() ? 0 : frames_.back().end;
+  const std::string& path = folder->path;
   const std::string_view added = std::string_view(path).substr(parentEnd);
   if (frames_.empty()) {
     columns_.clear();
@@ -100,16 +124,24 @@ void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
       AppendUrlAttribute(stem_, platform::Join(name, ""));
     }
   }
-  frames_.push_back(
-      {path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(subfolders), 0});
-  path_ = std::move(path);
+  path_.append(added);
+  Frame frame{
+      path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(folder), {}, 0,
+      {}};
+  const platform::WalkFolder& f = *frame.folder;
+  for (std::size_t i = 0; i < f.entries.size(); ++i) {
+    if (f.entries[i].IsFolder() && f.visits[i] != platform::Visit::Skip) {
+      frame.subfolders.push_back(i);
+    }
+  }
+  frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
+  frames_.push_back(std::move(frame));
 }
 
-void TreeWalk::Leave(FolderReader& reader) {
+void TreeWalk::Leave(platform::Walk& walk) {
   Document(kFolderCloseLine);
-  reader.Return(std::move(frames_.back().subfolders));
+  walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
-  reader.Leave();
   if (frames_.empty()) return;
   const Frame& top = frames_.back();
   path_.resize(top.end);
@@ -117,16 +149,27 @@ void TreeWalk::Leave(FolderReader& reader) {
   stem_.resize(top.stemEnd);
 }
 
-void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
+void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
+  const platform::WalkFolder& folder = *frame.folder;
+  if (frame.drawn.drawn) {
+    for (std::size_t n = 0; n < frame.drawn.drawn->files; ++n) {
+      hooks_.yield();
+      hooks_.text.Line(frame.drawn.NextText());
+      if (hooks_.document) Document(frame.drawn.NextDocument());
+      if (Stopping()) break;
+    }
+    return;
+  }
   const std::string mask = hooks_.options.FileMask();
-  for (std::size_t i = 0; i < listing.files.size(); ++i) {
-    const platform::Entry& file = listing.files[i];
+  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    const platform::Entry& file = folder.entries[i];
+    if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
     if (!platform::MatchesMask(mask, file.name)) continue;
     Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
     std::string sizeText;
     const bool showSize = hooks_.options.ShowSize();
-    reader.WantSizes(showSize);
-    if (showSize) sizeText = "(" + FormatSize(FileSize(listing, i)) + ")";
+    walk.WantSizes(showSize);
+    if (showSize) sizeText = "(" + FormatSize(folder.Size(i)) + ")";
     hooks_.yield();
     AppendDisplayName(line_, file.name);
     line_.append(sizeText);
@@ -139,10 +182,14 @@ void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
   }
 }
 
-void TreeWalk::WalkLink(const std::string& path) {
+void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
   if (!hooks_.document) return;
-  FolderOpenLine(node_, path);
-  Document(node_);
+  if (frame.drawn.drawn) {
+    Document(frame.drawn.NextDocument());
+  } else {
+    FolderOpenLine(node_, platform::Join(path_, name));
+    Document(node_);
+  }
   Document(kFolderCloseLine);
 }
 

@@ -1,13 +1,17 @@
 #pragma once
-// The depth-first walk of one run: text lines and document nodes for every folder and file.
+// The depth-first walk of one run: text lines and document nodes for every folder and file,
+// drawn from the folders the platform's walk hands over in its order.
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "lister/core/folder_reader.h"
+#include "lister/core/drawn_folder.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
+#include "platform/walk.h"
 
 namespace lister {
 
@@ -19,10 +23,14 @@ struct WalkHooks {
   LineSink* document;
   std::function<void()> yield;
   const int& stopRequested;
-  /// Read the folders ahead on a second thread (see ReadAheadReader); the lines and nodes
-  /// delivered are the same either way.
-  bool readAhead;
+  /// Threads that read the folders (platform::WalkRules::threads); 0 reads each folder when
+  /// the walk comes to it. The lines and nodes delivered are the same either way.
+  std::size_t readers;
 };
+
+/// Which entries of a folder the walk shows and enters: hidden and system folders are left
+/// out, a link to a folder is shown as an empty folder and never entered, so no walk can loop.
+platform::Visit VisitOf(const platform::Entry& entry);
 
 class TreeWalk {
  public:
@@ -33,8 +41,9 @@ class TreeWalk {
   /// not hidden: its line, then its walk. A link to a folder gets a line and an empty node
   /// and is never entered. A folder that cannot be read yields nothing, silently. Every node
   /// opened is closed, also when stopped. Throws platform::SystemError when a folder cannot
-  /// be entered; the lines already delivered stay delivered. A thread reading ahead has ended
-  /// when this returns or throws.
+  /// be entered; the lines already delivered stay delivered. The reading threads have ended
+  /// when this returns or throws. With options that never change (RunOptions::Fixed) the
+  /// lines are drawn on the reading threads, with the same bytes.
   void WalkDir(const std::string& path);
 
  private:
@@ -46,17 +55,20 @@ class TreeWalk {
     std::size_t columnsEnd;
     std::size_t stemEnd;
     std::size_t lastNameWidth;
-    std::vector<platform::Entry> subfolders;
+    std::unique_ptr<platform::WalkFolder> folder;
+    std::vector<std::size_t> subfolders;  // the entries shown as folders
     std::size_t next = 0;
+    LineCursor drawn;  // the lines drawn ahead, when they were
   };
 
-  void Walk(FolderReader& reader, const std::string& path);
-  void Enter(FolderReader& reader, std::string path);
-  void Push(std::string path, std::vector<platform::Entry> subfolders);
+  platform::WalkRules Rules() const;
+  void Walk(platform::Walk& walk);
+  void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder);
+  void Push(std::unique_ptr<platform::WalkFolder> folder);
   void RedrawColumns();
-  void Leave(FolderReader& reader);
-  void ListFiles(const FolderListing& listing, FolderReader& reader);
-  void WalkLink(const std::string& path);
+  void Leave(platform::Walk& walk);
+  void ListFiles(platform::Walk& walk, Frame& frame);
+  void WalkLink(Frame& frame, const std::string& name);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
   void Prefix(PrefixMode mode);
   void Document(std::string_view line);
