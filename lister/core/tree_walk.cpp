@@ -53,7 +53,6 @@ void TreeWalk::WalkDir(const std::string& path) {
 
 void TreeWalk::Walk(platform::Walk& walk) {
   frames_.clear();
-  path_.clear();
   Enter(walk, walk.Next());
   while (!frames_.empty()) {
     Frame& top = frames_.back();
@@ -105,11 +104,26 @@ void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder>
 }
 
 void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
+  const platform::WalkFolder& f = *folder;
+  Frame frame{f.path.size(), 0, 0, 0, std::move(folder), {}, 0, {}};
+  for (std::size_t i = 0; i < f.entries.size(); ++i) {
+    if (f.entries[i].IsFolder() && f.visits[i] != platform::Visit::Skip) {
+      frame.subfolders.push_back(i);
+    }
+  }
+  frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
+  // Lines drawn ahead need nothing of the folders above; lines drawn here extend theirs.
+  if (!frame.drawn.drawn) Extend(frame);
+  frames_.push_back(std::move(frame));
+}
+
+void TreeWalk::Extend(Frame& frame) {
   // A child's columns and stem extend its parent's by the part of its path after the parent's.
   const std::size_t parentEnd = frames_.empty() ? 0 : frames_.back().end;
-  const std::string& path = folder->path;
+  const std::string& path = frame.folder->path;
   const std::string_view added = std::string_view(path).substr(parentEnd);
   if (frames_.empty()) {
+    path_.clear();
     columns_.clear();
     stem_.clear();
     drawn_ = shown_;
@@ -125,24 +139,17 @@ void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
     }
   }
   path_.append(added);
-  Frame frame{
-      path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(folder), {}, 0,
-      {}};
-  const platform::WalkFolder& f = *frame.folder;
-  for (std::size_t i = 0; i < f.entries.size(); ++i) {
-    if (f.entries[i].IsFolder() && f.visits[i] != platform::Visit::Skip) {
-      frame.subfolders.push_back(i);
-    }
-  }
-  frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
-  frames_.push_back(std::move(frame));
+  frame.columnsEnd = columns_.size();
+  frame.stemEnd = stem_.size();
+  frame.lastNameWidth = LastNameWidth(path);
 }
 
 void TreeWalk::Leave(platform::Walk& walk) {
   Document(kFolderCloseLine);
+  const bool drawn = frames_.back().drawn.drawn != nullptr;
   walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
-  if (frames_.empty()) return;
+  if (frames_.empty() || drawn) return;
   const Frame& top = frames_.back();
   path_.resize(top.end);
   columns_.resize(top.columnsEnd);

@@ -49,7 +49,8 @@ class TreeWalk {
  private:
   // One open folder. Its path, the columns of its prefix and the stem of its files' links are
   // the beginnings, up to these ends, of path_, columns_ and stem_, which hold the deepest
-  // folder's: memory grows with the depth, not with its square.
+  // folder's: memory grows with the depth, not with its square. (Kept only for lines drawn
+  // in order.)
   struct Frame {
     std::size_t end;
     std::size_t columnsEnd;
@@ -65,6 +66,8 @@ class TreeWalk {
   void Walk(platform::Walk& walk);
   void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder);
   void Push(std::unique_ptr<platform::WalkFolder> folder);
+  /// Draws `frame`'s columns and stem onto its parent's, for lines drawn in order.
+  void Extend(Frame& frame);
   void RedrawColumns();
   void Leave(platform::Walk& walk);
   void ListFiles(platform::Walk& walk, Frame& frame);
