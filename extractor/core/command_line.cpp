@@ -34,6 +34,8 @@ constexpr OptionRow kOptions[] = {
     {"--hidden", "", "include hidden entries and enter hidden folders (隐藏文件)",
      [](CommandLine& l, std::string_view) { l.options.hidden = true; }},
     {"--help", "", "show this text", [](CommandLine& l, std::string_view) { l.help = true; }, "-h"},
+    {"--version", "", "show the program's name and version",
+     [](CommandLine& l, std::string_view) { l.version = true; }},
 };
 
 // The row named by `arg` ("--name", "--name=value" or a short name); `inlineValue` receives the
@@ -83,7 +85,7 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
     }
   }
   for (const auto& row : kOptions) {
-    if (error.empty() && !line.help && !row.valueName.empty() &&
+    if (error.empty() && !line.help && !line.version && !row.valueName.empty() &&
         std::find(given.begin(), given.end(), &row) == given.end()) {
       error = std::string(row.name) + " " + std::string(row.valueName) + " is missing";
     }
@@ -96,7 +98,7 @@ std::string Usage(std::string_view program) {
   const std::string p(program);
   std::string synopsis, options;
   for (const auto& row : kOptions) {
-    if (row.name == "--help") continue;
+    if (row.name == "--help" || row.name == "--version") continue;
     synopsis += row.valueName.empty()
                     ? " [" + std::string(row.name) + "]"
                     : " " + std::string(row.name) + " " + std::string(row.valueName);
@@ -109,7 +111,7 @@ std::string Usage(std::string_view program) {
     options += left + std::string(row.help) + "\n";
   }
   return "Usage: " + p + synopsis + "\n       " + p +
-         " --help\n"
+         " --help | --version\n"
          "\n"
          "Writes the names of the files in FOLDER to FILE, one per line, followed by a summary\n"
          "line with their number: the list the dialog's Extract command writes for FOLDER with\n"
@@ -159,6 +161,10 @@ int CommandLineMain(std::span<const std::string_view> args, std::string_view pro
   }
   if (line->help) {
     out << Usage(program);
+    return 0;
+  }
+  if (line->version) {
+    out << program << " " PROJECT_VERSION_TEXT "\n";
     return 0;
   }
   return RunCommandLine(*line, program, err);

@@ -17,6 +17,7 @@ struct CommandLine {
   std::string output;
   ExtractOptions options;
   bool help = false;
+  bool version = false;
 };
 
 /// True when `args` (the arguments after the program's name) ask for this mode: one of them
