@@ -263,13 +263,18 @@ TEST(Walk, DeepTreesStayWithinTheirDescriptorsAtAnyDepth) {
 
 TEST(Walk, GoesOnWhenTheSystemHasNoDescriptorLeft) {
   // UBSan probes a type's vtable through a pipe the first time it meets it; starved of
-  // descriptors that probe fails, so the exception type is met once beforehand.
-  const platform::SystemError seen(EMFILE, "");
-  EXPECT_TRUE(platform::IsShortOfHandles(seen.error()));
+  // descriptors that probe fails, so every type the walk meets, the exception it is short with
+  // included, is met once beforehand by the same walk with room enough.
+  try {
+    throw platform::SystemError(EMFILE, "");
+  } catch (const platform::SystemError& seen) {
+    EXPECT_TRUE(platform::IsShortOfHandles(seen.error()));
+  }
   TempTree t;
   testing_support::MakeComb(t.root(), 80);
   const Walked inStep = WalkAll(t.root(), Rules(0));
   for (const std::size_t threads : {1, 8}) {
+    EXPECT_TRUE(WalkAll(t.root(), Rules(threads)).text == inStep.text);
     Walked ahead;
     {
       // Room for the root and a few more: the readers must share what there is.

@@ -72,6 +72,7 @@ constexpr int kSpins = 64;
 
 // How often a read short of descriptors waits for another to give one back before it fails.
 constexpr int kShortageWaits = 200;
+constexpr int kLoneShortageWaits = 20;
 constexpr auto kShortageWait = std::chrono::milliseconds(5);
 
 }  // namespace
@@ -215,12 +216,12 @@ struct Walk::State {
             starved = true;
             throw Starved{};
           }
-          // The others give theirs back when their call ends; with none under way there is
-          // nothing to wait for.
-          if (waits >= kShortageWaits ||
-              (reading <= 1 && count->keptForSizes.load(std::memory_order_relaxed) == 0)) {
-            throw;
-          }
+          // The others give theirs back when their call ends;
+          // with none under way there is little to wait for, but the rest of the process may
+          // give back one it held for a moment.
+          const bool alone =
+              reading <= 1 && count->keptForSizes.load(std::memory_order_relaxed) == 0;
+          if (waits >= kShortageWaits || (alone && waits >= kLoneShortageWaits)) throw;
         }
         std::unique_lock<std::mutex> wait(count->lock);
         count->released.wait_for(wait, kShortageWait);
