@@ -23,7 +23,7 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
   const std::size_t readers =
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested, readers});
+                 setup.stopRequested, readers, setup.progress});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

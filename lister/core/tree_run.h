@@ -8,6 +8,7 @@
 
 #include "lister/core/line_sink.h"
 #include "lister/core/run_options.h"
+#include "lister/core/run_progress.h"
 
 namespace lister {
 
@@ -18,6 +19,8 @@ struct RunSetup {
   int& stopRequested;
   /// Where the tree document goes; none: no document is made.
   std::optional<std::string> documentPath;
+  /// Counts what the run draws, when given (the window's status line).
+  RunProgress* progress = nullptr;
 };
 
 struct RunOutcome {

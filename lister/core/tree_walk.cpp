@@ -80,6 +80,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
       AppendDisplayName(line_, entry.name);
       hooks_.text.Line(line_);
     }
+    if (hooks_.progress) ++hooks_.progress->folders;
     if (top.folder->visits[i] != platform::Visit::Enter) {
       WalkLink(top, entry.name);
       if (!Stopping()) hooks_.yield();
@@ -94,6 +95,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
 void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder) {
   Push(std::move(folder));
   Frame& frame = frames_.back();
+  if (hooks_.progress) hooks_.progress->folder = frame.folder->path;
   // The node's line depends on the path alone.
   if (hooks_.document && drawer_) {
     Document(frame.drawn.NextDocument());
@@ -173,6 +175,7 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
     for (std::size_t n = 0; n < drawn.files.size(); ++n) {
       hooks_.yield();
       hooks_.text.Line(frame.drawn.NextText());
+      if (hooks_.progress) ++hooks_.progress->files;
       if (hooks_.document) Document(frame.drawn.NextDocument());
       if (Stopping()) break;
     }
@@ -186,6 +189,7 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
       walk.WantSizes(hooks_.options.ShowSize());
       hooks_.yield();
       hooks_.text.Line(text);
+      if (hooks_.progress) ++hooks_.progress->files;
       Document(node);
     } else {
       FileLine(walk, folder, i);
@@ -217,6 +221,7 @@ void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder
   AppendDisplayName(line_, file.name);
   line_.append(sizeText);
   hooks_.text.Line(line_);
+  if (hooks_.progress) ++hooks_.progress->files;
   if (hooks_.document) {
     FileNodeLineUnder(node_, stem_, file.name, sizeText);
     Document(node_);

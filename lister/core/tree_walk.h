@@ -11,6 +11,7 @@
 #include "lister/core/line_sink.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
+#include "lister/core/run_progress.h"
 #include "platform/walk.h"
 
 namespace lister {
@@ -27,6 +28,8 @@ struct WalkHooks {
   /// 0 reads each folder, and draws each line, when the walk comes to it (a walk in step). The
   /// lines and nodes delivered are the same either way.
   std::size_t readers;
+  /// Counts the lines drawn and names the folder being read, when given.
+  RunProgress* progress = nullptr;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left
