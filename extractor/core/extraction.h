@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "extractor/core/folder_chain.h"
-#include "extractor/core/folder_read_ahead.h"
 #include "extractor/core/name_list.h"
+#include "platform/walk.h"
 
 namespace extractor {
 
@@ -23,6 +23,10 @@ struct ExtractOptions {
   bool hidden =
       false;  // "隐藏文件": hidden entries count; else skipped, hidden folders not entered
 };
+
+/// What the walk does with `entry`: a hidden entry is skipped unless hidden entries count; a real
+/// folder is entered with subfolders (a link to a folder never is); everything else is shown.
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options);
 
 /// What an extraction tells its caller while it runs. Either may be empty.
 struct ExtractHooks {
@@ -37,8 +41,11 @@ struct ExtractHooks {
 class Extraction {
  public:
   /// `options` are copied here, so the run never sees later changes. `nCount` is the caller's
-  /// counter: set to 0 when a list starts and raised by one per line written.
-  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {});
+  /// counter: set to 0 when a list starts and raised by one per line written. `readers` are
+  /// the threads that read the folders (platform::WalkRules::threads); 0 reads each one when
+  /// the list comes to it. The list is the same either way.
+  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {},
+             std::size_t readers = platform::WalkRules::DefaultWalkThreads());
 
   /// Writes the whole list for `folder` to `outputPath`: the file's name exists first (created
   /// empty when missing), so it lists itself when it lies in the listed tree; then one line per
@@ -48,23 +55,17 @@ class Extraction {
   void ExtractToFile(const FolderChain& folder, const std::string& outputPath);
 
  private:
-  /// The folder's own files. `path` holds the folder path ending in the separator; `shown`
-  /// says it is displayable as it is.
-  void ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path, bool shown);
-  /// The files of `listing` and, at the point each subfolder comes up in it, the lines of
-  /// that subfolder's subtree, whose listings `walk` gives in turn. `path` holds the folder
-  /// path ending in the separator; it is used as scratch and left as it came. Depth first with
-  /// a stack of its own, so no depth of tree can exhaust the call stack.
-  void ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderReadAhead& walk,
-                              std::string& path, bool shown);
-  /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
-  void WriteEntry(std::string_view path, std::size_t base, bool shown);
-  /// Tells the caller that folder `path` (ending in the separator) could not be read whole.
-  void Unlisted(std::string_view path, int err);
+  /// The lines of the folders `walk` gives, depth first with a stack of its own, so no depth
+  /// of tree can exhaust the call stack: at the point each subfolder comes up in its parent,
+  /// the lines of that subfolder's subtree.
+  void ExtractFolders(platform::Walk& walk);
+  /// Tells the caller that `folder` could not be entered or read whole.
+  void Unlisted(const platform::WalkFolder& folder);
 
   const ExtractOptions options_;
   std::int32_t& m_nCount;
   ExtractHooks hooks_;
+  std::size_t readers_;
   std::optional<NameList> m_file;
 };
 
