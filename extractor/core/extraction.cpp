@@ -8,12 +8,18 @@
 
 namespace extractor {
 
-Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks)
-    : options_(options), m_nCount(nCount), hooks_(std::move(hooks)) {}
+Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks,
+                       ExtractListing listing)
+    : options_(options), m_nCount(nCount), hooks_(std::move(hooks)), listing_(std::move(listing)) {}
 
 void Extraction::ExtractToFile(const FolderChain& folder, const std::string& outputPath) {
   m_nCount = 0;
-  m_file.emplace(outputPath);
+  const bool csv = listing_.format == ListFormat::Csv;
+  if (csv) {
+    csv_.emplace(outputPath);
+  } else {
+    m_file.emplace(outputPath);
+  }
   std::optional<platform::Folder> opened;
   try {
     opened.emplace(folder.Open());
@@ -28,7 +34,8 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     if (options_.subfolders) {
       // Read ahead on a second thread unless a fault hook watches, so a hook sees the calls
       // in step with the lines.
-      FolderReadAhead walk(FolderWalk(std::move(*opened), path, options_.hidden),
+      FolderReadAhead walk(FolderWalk(std::move(*opened), path, options_.hidden,
+                                      FolderWalk::kMaxOpen, &listing_.rules, csv),
                            !platform::FaultHookInstalled());
       auto listing = walk.Next();
       if (listing->error && hooks_.unlisted) hooks_.unlisted(rootPath, listing->error);
@@ -37,8 +44,13 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
       int err = 0;
       const auto entries = opened->List(&err);
       if (err && hooks_.unlisted) hooks_.unlisted(rootPath, err);
-      ExtractFolder(entries, path, shown);
+      ExtractFolder(entries, path, shown, *opened);
     }
+  }
+  if (csv_) {
+    csv_->Close();
+    csv_.reset();
+    return;
   }
   m_file->WriteSummary(m_nCount);
   m_file->Close();
@@ -46,14 +58,19 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
 }
 
 void Extraction::ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path,
-                               bool shown) {
+                               bool shown, const platform::Folder& folder) {
   const std::size_t base = path.size();
   for (const auto& entry : entries) {
-    if (!options_.hidden && entry.hidden) continue;
+    if (!Lists(entry)) continue;
     if (entry.IsFolder()) continue;
     path.resize(base);
     path.append(entry.name);
-    WriteEntry(path, base, shown);
+    if (csv_) {
+      const platform::FileInfo info = folder.Info(entry.name);
+      WriteEntry(path, base, shown, &info);
+    } else {
+      WriteEntry(path, base, shown);
+    }
   }
   path.resize(base);
 }
@@ -65,9 +82,10 @@ void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing,
     std::size_t next;  // the entry to handle next
     std::size_t base;  // the folder's path is path up to here, ending in the separator
     bool shown;        // that path is displayable as it is
+    std::size_t level;  // of the folder's entries: the listed folder's are level 1
   };
   const std::size_t start = path.size();
-  std::vector<Frame> frames{{std::move(listing), 0, start, shown}};
+  std::vector<Frame> frames{{std::move(listing), 0, start, shown, 1}};
   while (!frames.empty()) {
     Frame& frame = frames.back();
     if (frame.next == frame.listing->entries.size()) {
@@ -79,27 +97,40 @@ void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing,
     path.resize(frame.base);
     path.append(entry.name);
     if (hooks_.status) hooks_.status(path);
-    if (!options_.hidden && entry.hidden) continue;
+    if (!Lists(entry)) continue;
     if (entry.IsFolder()) {
-      if (!IsEntered(entry, options_.hidden)) continue;  // a link to a folder: never entered
+      // A link to a folder, the system's own folder, one past the depth limit: never entered.
+      if (!IsEntered(entry, options_.hidden, &listing_.rules, frame.level)) continue;
       auto child = walk.Next();
       path += platform::kSeparator;
+      if (hooks_.entered) hooks_.entered(path);
       if (child->error) Unlisted(path, child->error);
       const bool childShown = frame.shown && platform::IsDisplayable(entry.name);
-      frames.push_back({std::move(child), 0, path.size(), childShown});
+      const std::size_t level = frame.level + 1;
+      frames.push_back({std::move(child), 0, path.size(), childShown, level});
       continue;
     }
-    WriteEntry(path, frame.base, frame.shown);
+    const std::size_t index = static_cast<std::size_t>(&entry - frame.listing->entries.data());
+    WriteEntry(path, frame.base, frame.shown,
+               csv_ && index < frame.listing->infos.size() ? &frame.listing->infos[index]
+                                                           : nullptr);
   }
   path.resize(start);
 }
 
-void Extraction::WriteEntry(std::string_view path, std::size_t base, bool shown) {
+void Extraction::WriteEntry(std::string_view path, std::size_t base, bool shown,
+                            const platform::FileInfo* info) {
   std::string_view text = options_.fullPath ? path : NameOf(path, platform::kSeparator);
   shown = (shown || !options_.fullPath) && platform::IsDisplayable(path.substr(base));
   // Cutting at a "." keeps displayable text displayable.
   if (!options_.extension) text = RemoveExtension(text, platform::kSeparator);
-  m_file->WriteLine(text, shown);
+  if (csv_) {
+    const platform::FileInfo none;
+    const platform::FileInfo& of = info ? *info : none;
+    csv_->WriteRow(text, path, of.size, of.modified);
+  } else {
+    m_file->WriteLine(text, shown);
+  }
   ++m_nCount;
 }
 

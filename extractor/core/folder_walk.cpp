@@ -11,9 +11,15 @@ namespace {
 
 bool IsShortOfDescriptors(int err) { return err == EMFILE || err == ENFILE; }
 
-std::shared_ptr<const Listing> Read(const platform::Folder& folder) {
+std::shared_ptr<const Listing> Read(const platform::Folder& folder, bool fileInfo) {
   auto listing = std::make_shared<Listing>();
   listing->entries = folder.List(&listing->error);
+  if (fileInfo) {
+    listing->infos.resize(listing->entries.size());
+    for (std::size_t i = 0; i < listing->entries.size(); ++i) {
+      if (!listing->entries[i].IsFolder()) listing->infos[i] = folder.Info(listing->entries[i].name);
+    }
+  }
   return listing;
 }
 
@@ -26,8 +32,12 @@ std::shared_ptr<const Listing> Unentered(int err) {
 }  // namespace
 
 FolderWalk::FolderWalk(platform::Folder root, std::string rootPrefix, bool hidden,
-                       std::size_t maxOpen)
-    : path_(std::move(rootPrefix)), hidden_(hidden), maxOpen_(std::max<std::size_t>(maxOpen, 1)) {
+                       std::size_t maxOpen, const ExtractRules* rules, bool fileInfo)
+    : path_(std::move(rootPrefix)),
+      hidden_(hidden),
+      maxOpen_(std::max<std::size_t>(maxOpen, 1)),
+      rules_(rules),
+      fileInfo_(fileInfo) {
   Level level;
   level.end = path_.empty() ? 0 : path_.size() - 1;
   level.folder.emplace(std::move(root));
@@ -37,8 +47,8 @@ FolderWalk::FolderWalk(platform::Folder root, std::string rootPrefix, bool hidde
 std::shared_ptr<const Listing> FolderWalk::Next() {
   if (levels_.size() == 1 && !levels_[0].listing) {
     Level& root = levels_[0];
-    root.listing = Read(*root.folder);
-    root.next = NextEntered(*root.listing, 0);
+    root.listing = Read(*root.folder, fileInfo_);
+    root.next = NextEntered(*root.listing, 0, 1);
     return root.listing;
   }
   while (!levels_.empty()) {
@@ -53,7 +63,7 @@ std::shared_ptr<const Listing> FolderWalk::Enter(std::size_t k) {
   Level& parent = levels_[k];
   // The listing is shared and never changes, so the name stays valid while levels_ grows.
   const std::string& name = parent.listing->entries[parent.next].name;
-  parent.next = NextEntered(*parent.listing, parent.next + 1);
+  parent.next = NextEntered(*parent.listing, parent.next + 1, k + 1);
   const std::string path = path_ + name;
   std::optional<platform::Folder> child;
   int err = 0;
@@ -68,8 +78,8 @@ std::shared_ptr<const Listing> FolderWalk::Enter(std::size_t k) {
   Level level;
   level.name = name;
   level.end = path.size();
-  level.listing = Read(*child);
-  level.next = NextEntered(*level.listing, 0);
+  level.listing = Read(*child, fileInfo_);
+  level.next = NextEntered(*level.listing, 0, levels_.size() + 1);
   if (level.next < level.listing->entries.size()) {  // else no child of it is ever opened
     level.folder = std::move(child);
     ++open_;
@@ -132,8 +142,12 @@ void FolderWalk::Pop() {
   if (!levels_.empty()) path_.resize(levels_.back().end + 1);
 }
 
-std::size_t FolderWalk::NextEntered(const Listing& listing, std::size_t from) const {
-  while (from < listing.entries.size() && !IsEntered(listing.entries[from], hidden_)) ++from;
+std::size_t FolderWalk::NextEntered(const Listing& listing, std::size_t from,
+                                    std::size_t level) const {
+  while (from < listing.entries.size() &&
+         !IsEntered(listing.entries[from], hidden_, rules_, level)) {
+    ++from;
+  }
   return from;
 }
 

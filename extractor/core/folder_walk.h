@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extractor/core/extract_rules.h"
 #include "extractor/core/listing.h"
 
 namespace extractor {
@@ -24,9 +25,11 @@ class FolderWalk {
   static constexpr std::size_t kMaxOpen = 256;
 
   /// `root` is open; `rootPrefix` is its path ending in the separator. `hidden` says whether
-  /// hidden folders are entered.
+  /// hidden folders are entered; `rules`, when given, leaves out excluded folders and those
+  /// below its depth limit. With `fileInfo` each listing carries its files' sizes and times.
   FolderWalk(platform::Folder root, std::string rootPrefix, bool hidden,
-             std::size_t maxOpen = kMaxOpen);
+             std::size_t maxOpen = kMaxOpen, const ExtractRules* rules = nullptr,
+             bool fileInfo = false);
 
   /// The next folder, or nothing when the walk is over. A folder that cannot be entered gives
   /// a listing with no entries and the errno; one that fails part way gives the entries read
@@ -58,12 +61,15 @@ class FolderWalk {
   /// Leaves the deepest level.
   void Pop();
   /// The first entry of `listing` from `from` on that is entered, or its number of entries.
-  std::size_t NextEntered(const Listing& listing, std::size_t from) const;
+  /// `level` is that of the listing's entries (the root's are level 1).
+  std::size_t NextEntered(const Listing& listing, std::size_t from, std::size_t level) const;
 
   std::vector<Level> levels_;
   std::string path_;  // the top level's path ending in the separator
   bool hidden_;
   std::size_t maxOpen_;
+  const ExtractRules* rules_;
+  bool fileInfo_;
   std::size_t open_ = 0;  // descriptors held below the root
 };
 

@@ -31,6 +31,7 @@
 #include "platform/error.h"
 #include "platform/file_writer.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -267,12 +268,29 @@ void TFMain::Start() {
   const std::string root = DirectoryListBox1->Directory();
   const auto document =
       dataFolder_ ? std::optional(lister::TreeDocumentPath(*dataFolder_)) : std::nullopt;
-  const lister::RunOutcome outcome =
-      lister::RunTree(root, {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, document});
+  lister::RunSetup setup{*this, pane_, [this] { throttle_.Tick(); }, StopRequested, document};
+  lister::RunListing listing;
+  bool skipAll = false;
+  bool stopAsked = false;
+  listing.unreadable = [&](const std::string& path, int error) {
+    if (!skipAll) {
+      pane_.Flush();  // the lines up to the folder in view while the box asks
+      const UnreadableChoice choice = prompts_->AskUnreadableFolder(
+          this, QString::fromStdString(platform::RunErrorText(error)),
+          QString::fromStdString(platform::DisplayText(path)));
+      skipAll = choice == UnreadableChoice::SkipAll;
+      stopAsked = choice == UnreadableChoice::Stop;
+      if (stopAsked) return lister::UnreadableFolder::Stop;
+    }
+    return lister::UnreadableFolder::Skip;
+  };
+  const lister::RunOutcome outcome = lister::RunTree(root, setup, listing);
   pane_.Flush();
   RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
   running_ = false;
-  if (!outcome.message.empty()) {
+  if (stopAsked && outcome.status == lister::RunOutcome::Status::Abandoned) {
+    // The box that asked was the failure's message.
+  } else if (!outcome.message.empty()) {
     ShowMessage(outcome.message);
   } else if (!document) {
     ShowMessage(CannotCreateInDataFolder(lister::kDocumentName));

@@ -12,6 +12,12 @@ namespace lister {
 void Stop(int& stopRequested) { stopRequested = -1; }
 
 RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead readAhead) {
+  return RunTree(root, setup, RunListing{}, readAhead);
+}
+
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
+                   ReadAhead readAhead) {
+  (void)listing;
   setup.stopRequested = 0;
   std::optional<TextOutput> document;
   if (setup.documentPath) {

@@ -7,9 +7,17 @@
 #include <string>
 
 #include "lister/core/line_sink.h"
+#include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
+#include "lister/core/tree_events.h"
 
 namespace lister {
+
+/// What a run does with a folder it cannot enter.
+enum class UnreadableFolder {
+  Stop,  // abandon the run (no further line, no document)
+  Skip,  // keep its line, give it an empty node, go on
+};
 
 struct RunSetup {
   const RunOptions& options;
@@ -18,6 +26,18 @@ struct RunSetup {
   int& stopRequested;
   /// Where the tree document goes; none: no document is made.
   std::optional<std::string> documentPath;
+};
+
+/// What a run may do beyond the window's defaults.
+struct RunListing {
+  /// Left-out names and the depth limit; null: none.
+  const ListingRules* rules = nullptr;
+  /// Told the tree's shape; null: nobody listens.
+  TreeEvents* events = nullptr;
+  /// Read every listed file's size, shown or not (for the events' counts).
+  bool readSizes = false;
+  /// Asked, with the folder's path and the errno, when a folder cannot be entered; empty: stop.
+  std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
 };
 
 struct RunOutcome {
@@ -50,6 +70,10 @@ void Stop(int& stopRequested);
 /// error text of the failure ("File access denied", ...).
 /// `readAhead` chooses where the folders are read.
 RunOutcome RunTree(const std::string& root, const RunSetup& setup,
+                   ReadAhead readAhead = ReadAhead::Auto);
+/// The same with `listing`'s rules, listeners and answer to a folder that cannot be entered:
+/// a skipped folder keeps its line and gets an empty node, and the run goes on.
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
                    ReadAhead readAhead = ReadAhead::Auto);
 
 }  // namespace lister
