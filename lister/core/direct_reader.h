@@ -9,6 +9,7 @@ namespace lister {
 
 class DirectReader : public FolderReader {
  public:
+  explicit DirectReader(EnterRule rule = {}) : rule_(std::move(rule)) {}
   void EnterRoot(const std::string& path) override { current_ = trail_.EnterRoot(path); }
   void EnterChild(std::string_view name, std::string path) override {
     current_ = trail_.EnterChild(name, std::move(path));
@@ -20,6 +21,7 @@ class DirectReader : public FolderReader {
   // The folders entered and not left; each child is opened relative to its parent.
   FolderTrail trail_;
   std::shared_ptr<const platform::Folder> current_;  // entered last, until it is listed
+  EnterRule rule_;
 };
 
 }  // namespace lister

@@ -2,6 +2,7 @@
 // What the walk needs of one folder: its files and the subfolders it walks, read in one go.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ inline bool IsEntered(const platform::Entry& subfolder) {
   return subfolder.kind == platform::EntryKind::Folder;
 }
 
-/// The number of `listing`'s subfolders that are entered.
-std::size_t EnteredCount(const FolderListing& listing);
+/// Which entered subfolders (IsEntered) a run enters after all, asked with the subfolder and
+/// its level (the root's subfolders are level 1). Empty: every one.
+using EnterRule = std::function<bool(const platform::Entry& subfolder, std::size_t level)>;
+
+/// The number of `listing`'s subfolders that are entered, at `level`, by `rule`.
+std::size_t EnteredCount(const FolderListing& listing, const EnterRule& rule = {},
+                         std::size_t level = 1);
 
 /// Lists `folder` (a folder that cannot be read yields nothing) and sorts its entries into the
 /// listing's two parts. With `withSizes` the files' sizes are read too, unless `cancelled`

@@ -10,6 +10,12 @@
 
 namespace lister {
 
+/// What a run does with a folder it cannot enter.
+enum class UnreadableFolder {
+  Stop,  // abandon the run (no further line, no document)
+  Skip,  // keep its line, give it an empty node, go on
+};
+
 struct ListingRules {
   /// Masks (the file mask's wildcards, on the name alone, case-insensitive): a file whose name
   /// matches one is not listed; a folder gets no line, no node and is not entered.

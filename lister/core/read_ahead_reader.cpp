@@ -8,6 +8,7 @@
 
 #include "lister/core/folder_prefetch.h"
 #include "lister/core/folder_trail.h"
+#include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/paths.h"
 
@@ -55,7 +56,8 @@ void AskForLater(FolderPrefetch& prefetch, Level& level,
 
 }  // namespace
 
-ReadAheadReader::ReadAheadReader(std::string root, bool sizesWanted) : sizesWanted_(sizesWanted) {
+ReadAheadReader::ReadAheadReader(std::string root, bool sizesWanted, EnterRule rule)
+    : sizesWanted_(sizesWanted), rule_(std::move(rule)) {
   thread_ = std::thread([this, root = std::move(root)] { Walk(root); });
 }
 
@@ -121,27 +123,37 @@ void ReadAheadReader::Walk(const std::string& root) {
       }
       Level level;
       for (const auto& e : listing.subfolders) {
-        if (IsEntered(e)) level.children.push_back({e.name, nullptr});
+        if (IsEntered(e) && (!rule_ || rule_(e, trail.Depth()))) {
+          level.children.push_back({e.name, nullptr});
+        }
       }
       trail.Expect(level.children.size());
       AskForLater(prefetch, level, folder, trail.Path());
       folder.reset();
       if (!Deliver({std::move(path), std::move(listing), nullptr})) return;
       levels.push_back(std::move(level));
-      while (!levels.empty() && levels.back().next == levels.back().children.size()) {
-        levels.pop_back();
-        trail.Leave();
+      // The next child that can be entered; one that cannot is handed over as its failure.
+      while (!folder) {
+        while (!levels.empty() && levels.back().next == levels.back().children.size()) {
+          levels.pop_back();
+          trail.Leave();
+        }
+        if (levels.empty()) break;
+        Level::Child& child = levels.back().children[levels.back().next++];
+        path = platform::Join(trail.Path(), child.name);
+        listed = child.ticket && prefetch.Take(*child.ticket, folder, listing);
+        child.ticket.reset();
+        if (listed) {
+          trail.Adopt(child.name, path, folder);
+          continue;
+        }
+        try {
+          folder = trail.EnterChild(child.name, path);
+        } catch (const platform::SystemError&) {
+          if (!Deliver({std::move(path), {}, std::current_exception()})) return;
+        }
       }
       if (levels.empty()) break;
-      Level::Child& child = levels.back().children[levels.back().next++];
-      path = platform::Join(trail.Path(), child.name);
-      listed = child.ticket && prefetch.Take(*child.ticket, folder, listing);
-      child.ticket.reset();
-      if (listed) {
-        trail.Adopt(child.name, path, folder);
-      } else {
-        folder = trail.EnterChild(child.name, path);
-      }
     }
   } catch (...) {
     // The walk stops where entering failed, so nothing after it is read.

@@ -18,8 +18,10 @@ namespace lister {
 class ReadAheadReader : public FolderReader {
  public:
   /// Starts reading `root` and everything below it in walk order (children in listing order,
-  /// hidden folders and folder links not entered). `sizesWanted` is the first size hint.
-  ReadAheadReader(std::string root, bool sizesWanted);
+  /// hidden folders, folder links and those `rule` refuses not entered). `sizesWanted` is the
+  /// first size hint. A subfolder that cannot be entered throws its error when the walk
+  /// reaches it, and the reading goes on with the next.
+  ReadAheadReader(std::string root, bool sizesWanted, EnterRule rule = {});
   /// Stops the thread and waits for it; listings not taken are dropped.
   ~ReadAheadReader() override;
   ReadAheadReader(const ReadAheadReader&) = delete;
@@ -70,6 +72,7 @@ class ReadAheadReader : public FolderReader {
   std::atomic<bool> sizesWanted_;
   std::atomic<std::size_t> queued_{0};  // queue_.size(), for the thread to read without the lock
   Read current_;
+  EnterRule rule_;
   std::thread thread_;  // last: started once everything above is in place
 };
 

@@ -17,7 +17,6 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
 
 RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
                    ReadAhead readAhead) {
-  (void)listing;
   setup.stopRequested = 0;
   std::optional<TextOutput> document;
   if (setup.documentPath) {
@@ -30,7 +29,8 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
   const bool ahead = readAhead == ReadAhead::On ||
                      (readAhead == ReadAhead::Auto && !platform::FaultHookInstalled());
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested, ahead});
+                 setup.stopRequested, ahead, listing.rules, listing.events, listing.readSizes,
+                 listing.unreadable});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

@@ -13,11 +13,6 @@
 
 namespace lister {
 
-/// What a run does with a folder it cannot enter.
-enum class UnreadableFolder {
-  Stop,  // abandon the run (no further line, no document)
-  Skip,  // keep its line, give it an empty node, go on
-};
 
 struct RunSetup {
   const RunOptions& options;

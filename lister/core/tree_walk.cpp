@@ -1,12 +1,14 @@
 #include "lister/core/tree_walk.h"
 
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "lister/core/direct_reader.h"
 #include "lister/core/read_ahead_reader.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -25,15 +27,20 @@ void AppendDisplayName(std::string& out, std::string_view name) {
 
 void TreeWalk::WalkDir(const std::string& path) {
   std::unique_ptr<FolderReader> reader;
+  EnterRule rule;
+  if (hooks_.rules) {
+    rule = [this](const platform::Entry& e, std::size_t level) { return Enters(e, level); };
+  }
   if (hooks_.readAhead) {
     try {
       reader = std::make_unique<ReadAheadReader>(
-          path, hooks_.options.ShowSize() && !hooks_.options.HideFiles());
+          path, (hooks_.options.ShowSize() || hooks_.readSizes) && !hooks_.options.HideFiles(),
+          rule);
     } catch (const std::system_error&) {
       // No thread to be had: the folders are read in step, as they always may be.
     }
   }
-  if (!reader) reader = std::make_unique<DirectReader>();
+  if (!reader) reader = std::make_unique<DirectReader>(rule);
   // Leaving, also by an exception, stops a reading thread and waits for it.
   Walk(*reader, path);
 }
@@ -41,7 +48,7 @@ void TreeWalk::WalkDir(const std::string& path) {
 void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
   frames_.clear();
   reader.EnterRoot(path);
-  Enter(reader, path);
+  Enter(reader, path, path);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
@@ -52,21 +59,48 @@ void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
       continue;
     }
     const platform::Entry& entry = top.subfolders[top.next++];
+    if (!Lists(entry)) continue;
     Prefix(PrefixMode::Bare);
     AppendDisplayName(line_, entry.name);
     hooks_.text.Line(line_);
     std::string childPath = platform::Join(path_, entry.name);
-    if (!IsEntered(entry)) {
-      WalkLink(childPath);
+    if (!IsEntered(entry) || !Enters(entry, frames_.size())) {
+      WalkLink(childPath, entry.name);
       if (!Stopping()) hooks_.yield();
       continue;
     }
-    reader.EnterChild(entry.name, childPath);
-    Enter(reader, std::move(childPath));
+    if (!EnterChild(reader, entry, childPath)) {
+      if (!Stopping()) hooks_.yield();
+      continue;
+    }
+    // The entry stays where it is when frames_ grows: a frame's subfolders move, not copy.
+    Enter(reader, std::move(childPath), entry.name);
   }
 }
 
-void TreeWalk::Enter(FolderReader& reader, std::string path) {
+bool TreeWalk::Enters(const platform::Entry& subfolder, std::size_t level) const {
+  return !hooks_.rules || (hooks_.rules->Enters(level) && !hooks_.rules->Excludes(subfolder.name));
+}
+
+bool TreeWalk::EnterChild(FolderReader& reader, const platform::Entry& entry, std::string& path) {
+  try {
+    reader.EnterChild(entry.name, path);
+    return true;
+  } catch (const platform::SystemError& e) {
+    if (!hooks_.unreadable || hooks_.unreadable(path, e.error()) != UnreadableFolder::Skip) throw;
+    // Skipped: its line stays, with an empty node, and the walk goes on with the next one.
+    if (hooks_.events) hooks_.events->SkippedFolder(path, entry.name, e.error());
+    if (hooks_.document) {
+      FolderOpenLine(node_, path);
+      Document(node_);
+      Document(kFolderCloseLine);
+    }
+    return false;
+  }
+}
+
+void TreeWalk::Enter(FolderReader& reader, std::string path, std::string_view name) {
+  if (hooks_.events) hooks_.events->OpenFolder(path, name);
   if (hooks_.document) {
     FolderOpenLine(node_, path);
     Document(node_);
@@ -107,6 +141,7 @@ void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
 
 void TreeWalk::Leave(FolderReader& reader) {
   Document(kFolderCloseLine);
+  if (hooks_.events) hooks_.events->CloseFolder();
   reader.Return(std::move(frames_.back().subfolders));
   frames_.pop_back();
   reader.Leave();
@@ -121,12 +156,14 @@ void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
   const std::string mask = hooks_.options.FileMask();
   for (std::size_t i = 0; i < listing.files.size(); ++i) {
     const platform::Entry& file = listing.files[i];
-    if (!platform::MatchesMask(mask, file.name)) continue;
+    if (!platform::MatchesMask(mask, file.name) || !Lists(file)) continue;
     Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
     std::string sizeText;
     const bool showSize = hooks_.options.ShowSize();
-    reader.WantSizes(showSize);
-    if (showSize) sizeText = "(" + FormatSize(FileSize(listing, i)) + ")";
+    reader.WantSizes(showSize || hooks_.readSizes);
+    std::optional<std::uint64_t> size;
+    if (showSize || hooks_.readSizes) size = FileSize(listing, i);
+    if (showSize) sizeText = "(" + FormatSize(*size) + ")";
     hooks_.yield();
     AppendDisplayName(line_, file.name);
     line_.append(sizeText);
@@ -135,11 +172,16 @@ void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
       FileNodeLineUnder(node_, stem_, file.name, sizeText);
       Document(node_);
     }
+    if (hooks_.events) hooks_.events->File(file.name, size);
     if (Stopping()) break;
   }
 }
 
-void TreeWalk::WalkLink(const std::string& path) {
+void TreeWalk::WalkLink(const std::string& path, std::string_view name) {
+  if (hooks_.events) {
+    hooks_.events->OpenFolder(path, name);
+    hooks_.events->CloseFolder();
+  }
   if (!hooks_.document) return;
   FolderOpenLine(node_, path);
   Document(node_);

@@ -6,8 +6,10 @@
 
 #include "lister/core/folder_reader.h"
 #include "lister/core/line_sink.h"
+#include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
+#include "lister/core/tree_events.h"
 
 namespace lister {
 
@@ -22,6 +24,14 @@ struct WalkHooks {
   /// Read the folders ahead on a second thread (see ReadAheadReader); the lines and nodes
   /// delivered are the same either way.
   bool readAhead;
+  /// Left-out names and the depth limit; null: none.
+  const ListingRules* rules;
+  /// Told the tree's shape; null: nobody listens.
+  TreeEvents* events;
+  /// Read every listed file's size for the events, shown or not.
+  bool readSizes;
+  /// Asked when a subfolder cannot be entered; empty: the walk throws.
+  std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
 };
 
 class TreeWalk {
@@ -51,12 +61,20 @@ class TreeWalk {
   };
 
   void Walk(FolderReader& reader, const std::string& path);
-  void Enter(FolderReader& reader, std::string path);
+  void Enter(FolderReader& reader, std::string path, std::string_view name);
+  /// Enters subfolder `entry` of the deepest folder; false when it could not be entered and
+  /// was skipped (throws when it is not to be skipped).
+  bool EnterChild(FolderReader& reader, const platform::Entry& entry, std::string& path);
+  /// Whether a subfolder at `level` is entered by the run's rules.
+  bool Enters(const platform::Entry& subfolder, std::size_t level) const;
+  bool Lists(const platform::Entry& entry) const {
+    return !hooks_.rules || !hooks_.rules->Excludes(entry.name);
+  }
   void Push(std::string path, std::vector<platform::Entry> subfolders);
   void RedrawColumns();
   void Leave(FolderReader& reader);
   void ListFiles(const FolderListing& listing, FolderReader& reader);
-  void WalkLink(const std::string& path);
+  void WalkLink(const std::string& path, std::string_view name);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
   void Prefix(PrefixMode mode);
   void Document(std::string_view line);
