@@ -21,7 +21,8 @@ struct Entry {
   std::string name;  // the raw bytes the system gave (in the ANSI code page on Windows)
   EntryKind kind = EntryKind::File;
   bool hidden = false;  // POSIX: the name begins with "."; Windows: the hidden attribute
-  bool system = false;  // Windows: the system attribute; never set on POSIX
+  bool system = false;  // Windows: the system attribute; POSIX: lost+found at the root of a
+                        // mounted file system
 
   bool IsFolder() const { return kind != EntryKind::File; }
 };
