@@ -78,11 +78,11 @@ void CsvList::Append(std::string_view bytes) {
 void CsvList::WriteRow(std::string_view name, std::string_view path, std::uint64_t size,
                        std::int64_t modified) {
   row_.clear();
-  AppendCsvField(row_, platform::IsDisplayable(name) ? std::string(name)
-                                                     : platform::DisplayText(name));
+  AppendCsvField(row_,
+                 platform::IsDisplayable(name) ? std::string(name) : platform::DisplayText(name));
   row_ += ',';
-  AppendCsvField(row_, platform::IsDisplayable(path) ? std::string(path)
-                                                     : platform::DisplayText(path));
+  AppendCsvField(row_,
+                 platform::IsDisplayable(path) ? std::string(path) : platform::DisplayText(path));
   row_ += ',';
   row_ += std::to_string(size);
   row_ += ',';

@@ -79,9 +79,9 @@ void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing,
                                         FolderReadAhead& walk, std::string& path, bool shown) {
   struct Frame {
     std::shared_ptr<const Listing> listing;
-    std::size_t next;  // the entry to handle next
-    std::size_t base;  // the folder's path is path up to here, ending in the separator
-    bool shown;        // that path is displayable as it is
+    std::size_t next;   // the entry to handle next
+    std::size_t base;   // the folder's path is path up to here, ending in the separator
+    bool shown;         // that path is displayable as it is
     std::size_t level;  // of the folder's entries: the listed folder's are level 1
   };
   const std::size_t start = path.size();
@@ -111,9 +111,9 @@ void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing,
       continue;
     }
     const std::size_t index = static_cast<std::size_t>(&entry - frame.listing->entries.data());
-    WriteEntry(path, frame.base, frame.shown,
-               csv_ && index < frame.listing->infos.size() ? &frame.listing->infos[index]
-                                                           : nullptr);
+    WriteEntry(
+        path, frame.base, frame.shown,
+        csv_ && index < frame.listing->infos.size() ? &frame.listing->infos[index] : nullptr);
   }
   path.resize(start);
 }

@@ -17,7 +17,8 @@ std::shared_ptr<const Listing> Read(const platform::Folder& folder, bool fileInf
   if (fileInfo) {
     listing->infos.resize(listing->entries.size());
     for (std::size_t i = 0; i < listing->entries.size(); ++i) {
-      if (!listing->entries[i].IsFolder()) listing->infos[i] = folder.Info(listing->entries[i].name);
+      if (!listing->entries[i].IsFolder())
+        listing->infos[i] = folder.Info(listing->entries[i].name);
     }
   }
   return listing;

@@ -20,8 +20,7 @@ struct Listing {
 /// folder's subfolders are level 1) its depth limit enters.
 inline bool IsEntered(const platform::Entry& entry, bool hidden,
                       const ExtractRules* rules = nullptr, std::size_t level = 1) {
-  return entry.kind == platform::EntryKind::Folder && (hidden || !entry.hidden) &&
-         !entry.system &&
+  return entry.kind == platform::EntryKind::Folder && (hidden || !entry.hidden) && !entry.system &&
          (!rules || (rules->Enters(level) && !rules->Excludes(entry.name)));
 }
 

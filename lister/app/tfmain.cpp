@@ -275,9 +275,9 @@ void TFMain::Start() {
   listing.unreadable = [&](const std::string& path, int error) {
     if (!skipAll) {
       pane_.Flush();  // the lines up to the folder in view while the box asks
-      const UnreadableChoice choice = prompts_->AskUnreadableFolder(
-          this, QString::fromStdString(platform::RunErrorText(error)),
-          QString::fromStdString(platform::DisplayText(path)));
+      const UnreadableChoice choice =
+          prompts_->AskUnreadableFolder(this, QString::fromStdString(platform::RunErrorText(error)),
+                                        QString::fromStdString(platform::DisplayText(path)));
       skipAll = choice == UnreadableChoice::SkipAll;
       stopAsked = choice == UnreadableChoice::Stop;
       if (stopAsked) return lister::UnreadableFolder::Stop;

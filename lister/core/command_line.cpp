@@ -69,12 +69,21 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& c, std::string_view v) { c.html = std::string(v); }, true},
     {"--json", "FILE", "also write the tree as one JSON document to FILE",
      [](CommandLine& c, std::string_view v) { c.json = std::string(v); }, true},
-    {"--exclude", "MASK",
+    {"--exclude",
+     "MASK",
      "leave out files and folders whose name matches the wildcard MASK (may be repeated)",
-     [](CommandLine& c, std::string_view v) { c.rules.exclude.emplace_back(v); }, false, {}, true},
-    {"--max-depth", "N", "enter folders down to level N only (the root's entries are level 1)",
+     [](CommandLine& c, std::string_view v) { c.rules.exclude.emplace_back(v); },
+     false,
+     {},
+     true},
+    {"--max-depth",
+     "N",
+     "enter folders down to level N only (the root's entries are level 1)",
      [](CommandLine& c, std::string_view v) { c.rules.maxDepth = std::stoul(std::string(v)); },
-     false, {}, false, DepthProblem},
+     false,
+     {},
+     false,
+     DepthProblem},
     {"--keep-going", "", "skip a folder that cannot be entered, name it, and go on",
      [](CommandLine& c, std::string_view) { c.keepGoing = true; }},
     {"--summary", "", "end with a summary line on standard error, even when it is no terminal",
@@ -271,7 +280,8 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   // The window's message box has only the text; on standard error the folder is named too.
   if (!outcome.path.empty()) err << platform::DisplayText(outcome.path) << ": ";
   if (!outcome.message.empty()) err << outcome.message + "\n";
-  if (summary) err << SummaryLine(tally.counts(), std::chrono::steady_clock::now() - started) << "\n";
+  if (summary)
+    err << SummaryLine(tally.counts(), std::chrono::steady_clock::now() - started) << "\n";
   return status;
 }
 
@@ -288,8 +298,8 @@ int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int er
   }
   std::ostringstream errors;
   const bool terminal = platform::IsTerminal(errFd);
-  const int status = RunCommandLine(*command, outFd, errors,
-                                    {errFd, terminal, terminal ? platform::TerminalColumns(errFd) : 0});
+  const int status = RunCommandLine(
+      *command, outFd, errors, {errFd, terminal, terminal ? platform::TerminalColumns(errFd) : 0});
   WriteAll(errFd, errors.str());
   return status;
 }

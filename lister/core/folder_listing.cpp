@@ -29,9 +29,8 @@ FolderListing ReadListing(std::shared_ptr<const platform::Folder> folder, bool w
 
 std::size_t EnteredCount(const FolderListing& listing, const EnterRule& rule, std::size_t level) {
   return static_cast<std::size_t>(std::count_if(
-      listing.subfolders.begin(), listing.subfolders.end(), [&](const platform::Entry& e) {
-        return IsEntered(e) && (!rule || rule(e, level));
-      }));
+      listing.subfolders.begin(), listing.subfolders.end(),
+      [&](const platform::Entry& e) { return IsEntered(e) && (!rule || rule(e, level)); }));
 }
 
 std::uint64_t FileSize(const FolderListing& listing, std::size_t index) {

@@ -13,7 +13,6 @@
 
 namespace lister {
 
-
 struct RunSetup {
   const RunOptions& options;
   LineSink& text;

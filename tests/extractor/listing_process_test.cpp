@@ -17,8 +17,8 @@ using testing_support::TempTree;
 std::string OnTerminal(std::vector<std::string> args, int& status) {
   testing_support::PseudoTerminal terminal(50);
   if (!terminal.ok()) return {};
-  const pid_t child =
-      testing_support::StartChild({KESTRIN_BINARY, std::move(args), -1, terminal.slave(), {}, false});
+  const pid_t child = testing_support::StartChild(
+      {KESTRIN_BINARY, std::move(args), -1, terminal.slave(), {}, false});
   int wait = 0;
   std::string bytes = terminal.ReadAll(child, wait);
   status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
@@ -27,11 +27,12 @@ std::string OnTerminal(std::vector<std::string> args, int& status) {
 
 TEST(ExtractProcess, TerminalGetsAProgressLineThatIsErasedAndASummary) {
   TempTree t;
-  for (int i = 0; i < 30; ++i) t.file("k/a-rather-long-folder-name-" + std::to_string(i) + "/f.txt");
+  for (int i = 0; i < 30; ++i)
+    t.file("k/a-rather-long-folder-name-" + std::to_string(i) + "/f.txt");
   t.folder("o");
   int status = -1;
-  const std::string bytes = OnTerminal(
-      {"--extract", t.path("k"), "--output", t.path("o/l.txt"), "--subfolders"}, status);
+  const std::string bytes =
+      OnTerminal({"--extract", t.path("k"), "--output", t.path("o/l.txt"), "--subfolders"}, status);
   ASSERT_EQ(status, 0) << bytes;
   EXPECT_TRUE(std::regex_search(
       bytes, std::regex("\r\x1b\\[K30 directories, 30 files, 0 skipped, [0-9]+\\.[0-9]{2} s\r\n$")))
@@ -49,7 +50,8 @@ TEST(ExtractProcess, TerminalGetsAProgressLineThatIsErasedAndASummary) {
   EXPECT_GE(drawings, 1);
   const std::string quiet = OnTerminal(
       {"--extract", t.path("k"), "--output", t.path("o/l.txt"), "--no-progress"}, status);
-  EXPECT_TRUE(std::regex_match(quiet, std::regex("0 directories, 0 files, 0 skipped, [0-9.]+ s\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(quiet, std::regex("0 directories, 0 files, 0 skipped, [0-9.]+ s\r\n")))
       << quiet;
 }
 

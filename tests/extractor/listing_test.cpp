@@ -59,7 +59,8 @@ TEST_F(ExtractListingTest, ExclusionsAndDepthLimitPickTheLines) {
       {{"--subfolders", "--exclude", "sub/deep"}, {"a.txt", "b.LOG", "e.txt", "c.txt", "d.txt"}},
       {{"--subfolders", "--max-depth", "1"}, {"a.txt", "b.LOG"}},
       {{"--subfolders", "--max-depth", "2"}, {"a.txt", "b.LOG", "e.txt", "c.txt"}},
-      {{"--subfolders", "--max-depth", "3", "--exclude", "s?ip"}, {"a.txt", "b.LOG", "c.txt", "d.txt"}},
+      {{"--subfolders", "--max-depth", "3", "--exclude", "s?ip"},
+       {"a.txt", "b.LOG", "c.txt", "d.txt"}},
       {{"--exclude", "A*"}, {"b.LOG"}},
       {{"--subfolders", "--hidden"}, {"h.txt", "a.txt", "b.LOG", "e.txt", "c.txt", "d.txt"}},
       {{"--subfolders", "--hidden", "--exclude", ".*"},
@@ -79,8 +80,8 @@ TEST_F(ExtractListingTest, ExclusionsAndDepthLimitPickTheLines) {
 
 TEST(ExtractCsv, FieldsAndTimesFollowTheCsvRules) {
   const std::pair<std::string, std::string> fields[] = {
-      {"plain", "plain"},       {"a,b", "\"a,b\""},   {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"", ""},                 {"中文", "中文"},     {"x\r\ny", "\"x\r\ny\""},
+      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"", ""},           {"中文", "中文"},   {"x\r\ny", "\"x\r\ny\""},
   };
   for (const auto& [field, written] : fields) {
     std::string out;
@@ -102,22 +103,31 @@ TEST(ExtractCsv, FieldsAndTimesFollowTheCsvRules) {
 TEST_F(ExtractListingTest, CsvRecordsTakeThePlaceOfTheLinesAndTheSummary) {
   t.file("k/sub/q,\"x\".txt", "1234567");
   const timeval when[2] = {{1700000000, 0}, {1700000000, 0}};
-  for (const char* rel : {"k/a.txt", "k/b.LOG", "k/skip/e.txt", "k/sub/c.txt",
-                          "k/sub/deep/d.txt", "k/sub/q,\"x\".txt"}) {
+  for (const char* rel : {"k/a.txt", "k/b.LOG", "k/skip/e.txt", "k/sub/c.txt", "k/sub/deep/d.txt",
+                          "k/sub/q,\"x\".txt"}) {
     ASSERT_EQ(utimes(t.path(rel).c_str(), when), 0);
   }
-  const Outcome run = Extract({"--extract", t.path("k"), "--output", t.path("o/l.csv"), "--subfolders",
-                           "--csv", "--exclude", "deep"});
+  const Outcome run = Extract({"--extract", t.path("k"), "--output", t.path("o/l.csv"),
+                               "--subfolders", "--csv", "--exclude", "deep"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string k = t.path("k");
   const std::string at = "\",\"2023-11-14T22:13:20Z\"]";
   EXPECT_EQ(PythonCsv(t.path("o/l.csv")),
             "[[\"name\",\"path\",\"size\",\"modified\"],"
-            "[\"a\",\"" + k + "/a.txt\",\"3" + at + ","
-            "[\"b\",\"" + k + "/b.LOG\",\"6" + at + ","
-            "[\"e\",\"" + k + "/skip/e.txt\",\"0" + at + ","
-            "[\"c\",\"" + k + "/sub/c.txt\",\"0" + at + ","
-            "[\"q,\\\"x\\\"\",\"" + k + "/sub/q,\\\"x\\\".txt\",\"7" + at + "]");
+            "[\"a\",\"" +
+                k + "/a.txt\",\"3" + at +
+                ","
+                "[\"b\",\"" +
+                k + "/b.LOG\",\"6" + at +
+                ","
+                "[\"e\",\"" +
+                k + "/skip/e.txt\",\"0" + at +
+                ","
+                "[\"c\",\"" +
+                k + "/sub/c.txt\",\"0" + at +
+                ","
+                "[\"q,\\\"x\\\"\",\"" +
+                k + "/sub/q,\\\"x\\\".txt\",\"7" + at + "]");
   const std::string bytes = ReadFile(t.path("o/l.csv"));
   EXPECT_EQ(bytes.rfind("name,path,size,modified\r\na,", 0), 0u);
   EXPECT_TRUE(bytes.ends_with(".txt\",7,2023-11-14T22:13:20Z\r\n")) << bytes;  // no summary
@@ -126,8 +136,11 @@ TEST_F(ExtractListingTest, CsvRecordsTakeThePlaceOfTheLinesAndTheSummary) {
             0);
   EXPECT_EQ(PythonCsv(t.path("o/f.csv")),
             "[[\"name\",\"path\",\"size\",\"modified\"],"
-            "[\"" + k + "/a\",\"" + k + "/a.txt\",\"3" + at + ","
-            "[\"" + k + "/b\",\"" + k + "/b.LOG\",\"6" + at + "]");
+            "[\"" +
+                k + "/a\",\"" + k + "/a.txt\",\"3" + at +
+                ","
+                "[\"" +
+                k + "/b\",\"" + k + "/b.LOG\",\"6" + at + "]");
 }
 
 TEST_F(ExtractListingTest, SummaryLineCountsFoldersFilesAndFoldersNotListed) {
@@ -161,7 +174,7 @@ TEST(ExtractSystemFolder, LostAndFoundIsLeftOutOnlyAtTheRootOfAFileSystem) {
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
   t.file("m/lost+found/x.txt").file("m/sub/lost+found/y.txt").file("m/a.txt");
   const Outcome run = Extract({"--extract", t.path("m"), "--output", t.path("o/l.txt"),
-                           "--subfolders", "--hidden", "--extension"});
+                               "--subfolders", "--hidden", "--extension"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(t.path("o/l.txt")), hostile::ListBytes({"a.txt", "y.txt"}));
 }
@@ -184,8 +197,8 @@ TEST(ExtractArguments, NewOptionsRefuseBadValues) {
     EXPECT_EQ(run.status, 2) << reason;
     EXPECT_EQ(run.err, reason);
   }
-  std::vector<std::string_view> twice = {"--extract", "/",       "--output", "/l",
-                                          "--exclude", "*.o",     "--exclude", "tmp"};
+  std::vector<std::string_view> twice = {"--extract", "/",   "--output",  "/l",
+                                         "--exclude", "*.o", "--exclude", "tmp"};
   std::string error;
   const auto line = extractor::ParseCommandLine(twice, error);
   ASSERT_TRUE(line) << error;

@@ -27,8 +27,12 @@ TEST(JsonText, NamesAreEscapedAsJsonRequiresAndInvalidBytesReplaced) {
       {std::string("\x01\x1f\b\f", 4), "\\u0001\\u001f\\b\\f", true},
       {"\x7f", "\x7f", true},  // JSON leaves DEL as it is
       {"中文 名字", "中文 名字", true},
-      {"a\xff" "b", "a\xEF\xBF\xBD" "b", false},
-      {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD", false},  // a cut character
+      {"a\xff"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       false},
+      {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD", false},                  // a cut character
       {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},  // a surrogate
   };
   for (const auto& c : cases) {
@@ -40,9 +44,14 @@ TEST(JsonText, NamesAreEscapedAsJsonRequiresAndInvalidBytesReplaced) {
 
 TEST(JsonText, Base64IsTheStandardAlphabetWithPadding) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\x00", 3), "//4A"},
   };
   for (const auto& [bytes, text] : cases) {
     std::string out;

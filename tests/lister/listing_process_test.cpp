@@ -29,11 +29,12 @@ struct Process {
 };
 
 // The program, as `nobody` when asked, its standard error in a file, its output ignored.
-Process RunProgram(const std::string& program, std::vector<std::string> args, const TempTree& scratch,
-            bool asNobody) {
+Process RunProgram(const std::string& program, std::vector<std::string> args,
+                   const TempTree& scratch, bool asNobody) {
   const std::string errPath = scratch.path("err");
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const pid_t child = testing_support::StartChild({program, std::move(args), -1, err, {}, asNobody});
+  const pid_t child =
+      testing_support::StartChild({program, std::move(args), -1, err, {}, asNobody});
   close(err);
   Process p;
   const int status = testing_support::WaitForChild(child);
@@ -74,9 +75,9 @@ TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnterWithKeepGoing) {
   const std::string root = t.path("w"), locked = t.path("w/locked");
   t.file("o/t.json", "earlier");
   t.mode("o/t.json", 0666);
-  const std::vector<std::string> outputs = {"--print", root, "--output", t.path("o/t.txt"),
-                                            "--xml", t.path("o/t.xml"), "--json",
-                                            t.path("o/t.json")};
+  const std::vector<std::string> outputs = {
+      "--print",         root,     "--output",        t.path("o/t.txt"), "--xml",
+      t.path("o/t.xml"), "--json", t.path("o/t.json")};
 
   const Process stopped = RunProgram(copy.program(), outputs, scratch, true);
   EXPECT_EQ(stopped.status, 1);
@@ -112,8 +113,8 @@ struct TerminalRun {
 TerminalRun OnTerminal(std::vector<std::string> args, int columns) {
   testing_support::PseudoTerminal terminal(columns);
   if (!terminal.ok()) return {};
-  const pid_t child =
-      testing_support::StartChild({RAMIVUE_BINARY, std::move(args), -1, terminal.slave(), {}, false});
+  const pid_t child = testing_support::StartChild(
+      {RAMIVUE_BINARY, std::move(args), -1, terminal.slave(), {}, false});
   TerminalRun run;
   int status = 0;
   run.bytes = terminal.ReadAll(child, status);
@@ -126,8 +127,9 @@ TEST(ListingProcess, TerminalGetsAProgressLineThatIsErasedAndASummary) {
   for (int i = 0; i < 40; ++i) t.file("w/folder-with-a-long-name-" + std::to_string(i) + "/f.txt");
   t.folder("o");
   const std::string root = t.path("w");
-  const std::regex summary("\r\x1b\\[K40 directories, 40 files, 0 bytes, 0 skipped, "
-                           "[0-9]+\\.[0-9]{2} s\r\n$");
+  const std::regex summary(
+      "\r\x1b\\[K40 directories, 40 files, 0 bytes, 0 skipped, "
+      "[0-9]+\\.[0-9]{2} s\r\n$");
   const TerminalRun run = OnTerminal({"--print", root, "--output", t.path("o/t.txt")}, 40);
   ASSERT_EQ(run.status, 0) << run.bytes;
   EXPECT_TRUE(std::regex_search(run.bytes, summary)) << run.bytes;
@@ -156,9 +158,9 @@ TEST(ListingProcess, TerminalGetsAProgressLineThatIsErasedAndASummary) {
 TEST(ListingProcess, ProgressCanBeAskedForWithoutATerminal) {
   TempTree t, scratch;
   t.file("w/a/f.txt").folder("o");
-  const Process run = RunProgram(RAMIVUE_BINARY,
-                          {"--print", t.path("w"), "--output", t.path("o/t.txt"), "--progress"},
-                          scratch, false);
+  const Process run = RunProgram(
+      RAMIVUE_BINARY, {"--print", t.path("w"), "--output", t.path("o/t.txt"), "--progress"},
+      scratch, false);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_match(run.err, std::regex("\r[0-9]+ director(y|ies), [0-9]+ files?: .*"
                                                    "\x1b\\[K(.|\n)*\r\x1b\\[K")))

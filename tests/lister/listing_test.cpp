@@ -38,9 +38,11 @@ Expected Render(const std::string& root, const std::vector<std::string>& items) 
   };
   Expected e;
   e.text = root + "\r\n";
-  e.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-          "<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n<TreeView>\r\n"
-          "<Tree Text=\"" + root + " \" Expanded=\"true\"> \r\n";
+  e.xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<?xml-stylesheet type=\"text/xsl\" href=\"tree.xsl\"?>\r\n<TreeView>\r\n"
+      "<Tree Text=\"" +
+      root + " \" Expanded=\"true\"> \r\n";
   e.json = "[{\"type\":\"directory\",\"name\":\"" + root + "\",\"contents\":[";
   std::vector<std::string> folders = {root};
   std::vector<bool> first = {true};
@@ -98,11 +100,14 @@ class ListingTest : public testing::Test {
     root = t.path("w");
   }
   std::vector<std::string> Args(std::vector<std::string> more) const {
-    std::vector<std::string> args = {"--print",      root,   "--vertical", "|",
-                                     "--space",      "",     "--branch",   "+",
-                                     "--horizontal", "",     "--output",   t.path("o/t.txt"),
-                                     "--xml",        t.path("o/t.xml"), "--json",
-                                     t.path("o/t.json")};
+    std::vector<std::string> args = {"--print",      root,
+                                     "--vertical",   "|",
+                                     "--space",      "",
+                                     "--branch",     "+",
+                                     "--horizontal", "",
+                                     "--output",     t.path("o/t.txt"),
+                                     "--xml",        t.path("o/t.xml"),
+                                     "--json",       t.path("o/t.json")};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -123,8 +128,9 @@ TEST_F(ListingTest, ExclusionsAndDepthLimitShapeEveryOutputAlike) {
     std::vector<std::string> items;
   };
   const Case cases[] = {
-      {{}, {"f a.txt", "f b.LOG", "d skip", "  f e.txt", "d sub", "  f c.txt", "  d deep",
-            "    f d.txt"}},
+      {{},
+       {"f a.txt", "f b.LOG", "d skip", "  f e.txt", "d sub", "  f c.txt", "  d deep",
+        "    f d.txt"}},
       {{"--exclude", "skip"},
        {"f a.txt", "f b.LOG", "d sub", "  f c.txt", "  d deep", "    f d.txt"}},
       // Case-insensitive, on the name alone, for files and folders at every depth.
@@ -183,7 +189,7 @@ TEST_F(ListingTest, SkippingIsTheSameWhetherFoldersAreReadAheadOrNot) {
   for (const auto ahead : {lister::ReadAhead::Off, lister::ReadAhead::On}) {
     platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
       return op == platform::Op::OpenFolder && (path == locked || path == t.path("w/zz")) ? EACCES
-                                                                                           : 0;
+                                                                                          : 0;
     });
     testing_support::CollectLines text;
     int stop = 0;
@@ -212,7 +218,14 @@ TEST_F(ListingTest, StoppedRunStillWritesValidJson) {
   lister::RunListing listing;
   listing.events = &json;
   const lister::FixedRunOptions options;
-  lister::RunTree(root, {options, text, [&] { if (++yields == 4) lister::Stop(stop); }, stop, {}},
+  lister::RunTree(root,
+                  {options,
+                   text,
+                   [&] {
+                     if (++yields == 4) lister::Stop(stop);
+                   },
+                   stop,
+                   {}},
                   listing);
   ASSERT_EQ(json.Finish(), "");
   const std::string parsed = PythonJson(t.path("o/stopped.json"));
@@ -226,15 +239,16 @@ TEST_F(ListingTest, JsonKeepsNamesTheTextCannotShow) {
   const auto run = Invoke(t, Args({"--size", "--exclude", "s?ip", "--exclude", "deep"}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(PythonJson(t.path("o/t.json")),
-            "[{\"type\":\"directory\",\"name\":\"" + root + "\",\"contents\":["
-            "{\"type\":\"file\",\"name\":\"a.txt\",\"size\":3},"
-            "{\"type\":\"file\",\"name\":\"b.LOG\",\"size\":6},"
-            "{\"type\":\"directory\",\"name\":\"sub\",\"contents\":["
-            "{\"type\":\"file\",\"name\":\"bad\\ufffd.txt\",\"name_bytes\":\"YmFk/y50eHQ=\","
-            "\"size\":0},"
-            "{\"type\":\"file\",\"name\":\"c.txt\",\"size\":0},"
-            "{\"type\":\"file\",\"name\":\"line\\nfeed\",\"size\":0}]}]},"
-            "{\"type\":\"report\",\"directories\":1,\"files\":5}]");
+            "[{\"type\":\"directory\",\"name\":\"" + root +
+                "\",\"contents\":["
+                "{\"type\":\"file\",\"name\":\"a.txt\",\"size\":3},"
+                "{\"type\":\"file\",\"name\":\"b.LOG\",\"size\":6},"
+                "{\"type\":\"directory\",\"name\":\"sub\",\"contents\":["
+                "{\"type\":\"file\",\"name\":\"bad\\ufffd.txt\",\"name_bytes\":\"YmFk/y50eHQ=\","
+                "\"size\":0},"
+                "{\"type\":\"file\",\"name\":\"c.txt\",\"size\":0},"
+                "{\"type\":\"file\",\"name\":\"line\\nfeed\",\"size\":0}]}]},"
+                "{\"type\":\"report\",\"directories\":1,\"files\":5}]");
   // The text tree keeps one line per entry.
   EXPECT_NE(ReadFile(t.path("o/t.txt")).find("+line?feed(0b)\r\n"), std::string::npos);
 }
@@ -268,8 +282,10 @@ TEST_F(ListingTest, SummaryLineCountsWhatWasListed) {
   });
   const auto run = Invoke(t, Args({"--summary", "--keep-going"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("skipped " + locked + ": File access denied\n"
-                          "3 directories, 4 files, 9 bytes, 1 skipped,", 0),
+  EXPECT_EQ(run.err.rfind("skipped " + locked +
+                              ": File access denied\n"
+                              "3 directories, 4 files, 9 bytes, 1 skipped,",
+                          0),
             0u)
       << run.err;
 }
@@ -280,9 +296,9 @@ TEST(ListingSystemFolder, LostAndFoundIsLeftOutOnlyAtTheRootOfAFileSystem) {
   testing_support::SmallDisk disk(t.path("m"), 1 << 20);
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
   t.file("m/lost+found/x.txt").file("m/sub/lost+found/y.txt").file("m/a.txt");
-  const auto run = Invoke(t, {"--print", t.path("m"), "--space", "", "--vertical", "", "--branch",
-                              "", "--horizontal", "", "--output", t.path("o/t.txt"),
-                              "--keep-going"});
+  const auto run =
+      Invoke(t, {"--print", t.path("m"), "--space", "", "--vertical", "", "--branch", "",
+                 "--horizontal", "", "--output", t.path("o/t.txt"), "--keep-going"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(t.path("o/t.txt")),
             testing_support::CrLf({t.path("m"), "a.txt", "sub", "lost+found", "y.txt"}));

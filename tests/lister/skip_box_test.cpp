@@ -117,7 +117,8 @@ class SkipBoxTest : public QObject {
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].folder, QString::fromStdString(tree->path("d")));
     const std::string text = pane();
-    QVERIFY2(text.find("|b\r\n") != std::string::npos && text.find("in-c.txt") != std::string::npos &&
+    QVERIFY2(text.find("|b\r\n") != std::string::npos &&
+                 text.find("in-c.txt") != std::string::npos &&
                  text.find("in-b.txt") == std::string::npos && text.ends_with("|d\r\n"),
              text.c_str());
     const std::string xml = treeXml();

@@ -60,7 +60,8 @@ int EnterAt(int atFd, const char* name, int extraFlags) {
 // True when the folder on `fd` is the root of a mounted file system: its parent lies on another
 // device, or it is its own parent ("/").
 bool IsMountRoot(int fd) {
-  struct stat self {}, parent {};
+  struct stat self {
+  }, parent{};
   if (fstat(fd, &self) != 0 || fstatat(fd, "..", &parent, 0) != 0) return false;
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }

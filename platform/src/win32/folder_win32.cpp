@@ -118,8 +118,8 @@ FileInfo Folder::Info(std::string_view name) const {
     CloseHandle(h);
     if (ok) {
       // FILETIME counts 100 ns steps from 1601; 11644473600 s lie between 1601 and 1970.
-      const std::int64_t ticks = static_cast<std::int64_t>(SizeOf(
-          info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+      const std::int64_t ticks = static_cast<std::int64_t>(
+          SizeOf(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
       return {SizeOf(info.nFileSizeHigh, info.nFileSizeLow),
               (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
               ticks / 10000000 - 11644473600LL};
