@@ -17,7 +17,9 @@ QString QtUserPrompts::AskSaveFileName(QFileDialog& dialog) {
   return dialog.selectedFiles().value(0);
 }
 
-UnreadableChoice UserPrompts::AskUnreadableFolder(QWidget*, const QString&, const QString&) {
+UnreadableChoice UserPrompts::AskUnreadableFolder(QWidget* parent, const QString& text,
+                                                  const QString&) {
+  ShowMessage(parent, text);
   return UnreadableChoice::Stop;
 }
 

@@ -22,7 +22,8 @@ class UserPrompts {
   virtual QString AskSaveFileName(QFileDialog& dialog) = 0;
   /// Shows the run's failure `text` for folder `folder` in a message box titled with the
   /// program's name, with the buttons to skip it, to skip all such folders, or to stop (the
-  /// default, also for Escape and for closing the box). A seam that gives no answer stops.
+  /// default, also for Escape and for closing the box). A seam that gives no answer shows the
+  /// text as a message and stops.
   virtual UnreadableChoice AskUnreadableFolder(QWidget* parent, const QString& text,
                                                const QString& folder);
 };
