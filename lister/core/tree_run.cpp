@@ -4,7 +4,6 @@
 #include "lister/core/tree_document.h"
 #include "lister/core/tree_walk.h"
 #include "platform/error.h"
-#include "platform/fault.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -26,10 +25,10 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
     document->Line(kDocumentOpenLine);
   }
   setup.text.Line(platform::DisplayText(root));
-  const bool ahead = readAhead == ReadAhead::On ||
-                     (readAhead == ReadAhead::Auto && !platform::FaultHookInstalled());
+  const std::size_t readers =
+      readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested, ahead, listing.rules, listing.events, listing.readSizes,
+                 setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
                  listing.unreadable});
   try {
     walk.WalkDir(root);

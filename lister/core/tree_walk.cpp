@@ -2,10 +2,7 @@
 
 #include <memory>
 #include <optional>
-#include <system_error>
 
-#include "lister/core/direct_reader.h"
-#include "lister/core/read_ahead_reader.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
 #include "platform/error.h"
@@ -25,101 +22,148 @@ void AppendDisplayName(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void TreeWalk::WalkDir(const std::string& path) {
-  std::unique_ptr<FolderReader> reader;
-  EnterRule rule;
-  if (hooks_.rules) {
-    rule = [this](const platform::Entry& e, std::size_t level) { return Enters(e, level); };
-  }
-  if (hooks_.readAhead) {
-    try {
-      reader = std::make_unique<ReadAheadReader>(
-          path, (hooks_.options.ShowSize() || hooks_.readSizes) && !hooks_.options.HideFiles(),
-          rule);
-    } catch (const std::system_error&) {
-      // No thread to be had: the folders are read in step, as they always may be.
-    }
-  }
-  if (!reader) reader = std::make_unique<DirectReader>(rule);
-  // Leaving, also by an exception, stops a reading thread and waits for it.
-  Walk(*reader, path);
+platform::Visit VisitOf(const platform::Entry& entry) {
+  if (!entry.IsFolder()) return platform::Visit::Show;
+  if (entry.hidden || entry.system) return platform::Visit::Skip;
+  return entry.kind == platform::EntryKind::Folder ? platform::Visit::Enter : platform::Visit::Show;
 }
 
-void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
+platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
+                        std::size_t depth) {
+  const platform::Visit visit = VisitOf(entry);
+  if (visit == platform::Visit::Skip) return visit;
+  if (rules.Excludes(entry.name)) return platform::Visit::Skip;
+  if (visit == platform::Visit::Enter && !rules.Enters(depth + 1)) return platform::Visit::Show;
+  return visit;
+}
+
+platform::WalkRules TreeWalk::Rules() const {
+  platform::WalkRules rules;
+  if (const ListingRules* r = hooks_.rules) {
+    rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
+      return VisitOf(e, *r, place.depth);
+    };
+  } else {
+    rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
+  }
+  rules.threads = hooks_.readers;
+  const RunOptions& options = hooks_.options;
+  const bool sizes = (options.ShowSize() || hooks_.readSizes) && !options.HideFiles();
+  if (options.Fixed()) {
+    rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
+    auto drawer = std::make_shared<const FolderDrawer>(options, hooks_.document != nullptr);
+    rules.prepare = [drawer](platform::WalkFolder& folder) { drawer->Draw(folder); };
+  } else {
+    rules.sizes = platform::WalkSizes::Hint;
+    rules.sizesWanted = sizes;
+  }
+  return rules;
+}
+
+void TreeWalk::WalkDir(const std::string& path) {
+  // The root may be reached through links; the walk enters nothing else that is one.
+  platform::Walk walk(platform::Folder::Open(path), Rules());
+  // Leaving, also by an exception, stops the reading threads and waits for them.
+  Walk(walk);
+}
+
+void TreeWalk::Walk(platform::Walk& walk) {
   frames_.clear();
-  reader.EnterRoot(path);
-  Enter(reader, path, path);
+  auto root = walk.Next();
+  const std::string rootPath = root->path;
+  Enter(walk, std::move(root), rootPath);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
-      Leave(reader);
+      Leave(walk);
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
       if (!frames_.empty() && !Stopping()) hooks_.yield();
       continue;
     }
-    const platform::Entry& entry = top.subfolders[top.next++];
-    if (!Lists(entry)) continue;
-    Prefix(PrefixMode::Bare);
-    AppendDisplayName(line_, entry.name);
-    hooks_.text.Line(line_);
-    std::string childPath = platform::Join(path_, entry.name);
-    if (!IsEntered(entry) || !Enters(entry, frames_.size())) {
-      WalkLink(childPath, entry.name);
+    const std::size_t i = top.subfolders[top.next++];
+    const platform::Entry& entry = top.folder->entries[i];
+    if (top.drawn.drawn) {
+      hooks_.text.Line(top.drawn.NextText());
+    } else {
+      Prefix(PrefixMode::Bare);
+      AppendDisplayName(line_, entry.name);
+      hooks_.text.Line(line_);
+    }
+    if (top.folder->visits[i] != platform::Visit::Enter) {
+      WalkLink(top, entry.name);
       if (!Stopping()) hooks_.yield();
       continue;
     }
-    if (!EnterChild(reader, entry, childPath)) {
+    auto child = walk.Next();
+    if (!child->entered) {
+      Skip(walk, std::move(child), entry.name);
       if (!Stopping()) hooks_.yield();
       continue;
     }
-    // The entry stays where it is when frames_ grows: a frame's subfolders move, not copy.
-    Enter(reader, std::move(childPath), entry.name);
+    Enter(walk, std::move(child), entry.name);
   }
 }
 
-bool TreeWalk::Enters(const platform::Entry& subfolder, std::size_t level) const {
-  return !hooks_.rules || (hooks_.rules->Enters(level) && !hooks_.rules->Excludes(subfolder.name));
-}
-
-bool TreeWalk::EnterChild(FolderReader& reader, const platform::Entry& entry, std::string& path) {
-  try {
-    reader.EnterChild(entry.name, path);
-    return true;
-  } catch (const platform::SystemError& e) {
-    if (!hooks_.unreadable || hooks_.unreadable(path, e.error()) != UnreadableFolder::Skip) throw;
-    // Skipped: its line stays, with an empty node, and the walk goes on with the next one.
-    if (hooks_.events) hooks_.events->SkippedFolder(path, entry.name, e.error());
-    if (hooks_.document) {
-      FolderOpenLine(node_, path);
-      Document(node_);
-      Document(kFolderCloseLine);
-    }
-    return false;
+void TreeWalk::Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+                    std::string_view name) {
+  if (!hooks_.unreadable ||
+      hooks_.unreadable(folder->path, folder->error) != UnreadableFolder::Skip) {
+    throw platform::SystemError(folder->error, folder->path);
   }
-}
-
-void TreeWalk::Enter(FolderReader& reader, std::string path, std::string_view name) {
-  if (hooks_.events) hooks_.events->OpenFolder(path, name);
+  // Its line is drawn; it gets an empty node and the walk goes on with the next one.
+  if (hooks_.events) hooks_.events->SkippedFolder(folder->path, name, folder->error);
   if (hooks_.document) {
-    FolderOpenLine(node_, path);
+    FolderOpenLine(node_, folder->path);
     Document(node_);
+    Document(kFolderCloseLine);
   }
-  FolderListing listing = reader.List();
-  Push(std::move(path), std::move(listing.subfolders));
-  if (hooks_.options.HideFiles()) {
-    reader.WantSizes(false);
-  } else {
-    ListFiles(listing, reader);
-  }
-  reader.Return(std::move(listing.files));
+  walk.Recycle(std::move(folder));
 }
 
-void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
+void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+                     std::string_view name) {
+  if (hooks_.events) hooks_.events->OpenFolder(folder->path, name);
+  Push(std::move(folder));
+  Frame& frame = frames_.back();
+  if (hooks_.document) {
+    if (frame.drawn.drawn) {
+      Document(frame.drawn.NextDocument());
+    } else {
+      FolderOpenLine(node_, path_);
+      Document(node_);
+    }
+  }
+  if (hooks_.options.HideFiles()) {
+    walk.WantSizes(false);
+  } else {
+    ListFiles(walk, frame);
+  }
+  // Its files are drawn: the folder's descriptor, kept for their sizes, goes back.
+  frame.folder->folder.reset();
+}
+
+void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
+  const platform::WalkFolder& f = *folder;
+  Frame frame{f.path.size(), 0, 0, 0, std::move(folder), {}, 0, {}};
+  for (std::size_t i = 0; i < f.entries.size(); ++i) {
+    if (f.entries[i].IsFolder() && f.visits[i] != platform::Visit::Skip) {
+      frame.subfolders.push_back(i);
+    }
+  }
+  frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
+  // Lines drawn ahead need nothing of the folders above; lines drawn here extend theirs.
+  if (!frame.drawn.drawn) Extend(frame);
+  frames_.push_back(std::move(frame));
+}
+
+void TreeWalk::Extend(Frame& frame) {
   // A child's columns and stem extend its parent's by the part of its path after the parent's.
   const std::size_t parentEnd = frames_.empty() ? 0 : frames_.back().end;
+  const std::string& path = frame.folder->path;
   const std::string_view added = std::string_view(path).substr(parentEnd);
   if (frames_.empty()) {
+    path_.clear();
     columns_.clear();
     stem_.clear();
     drawn_ = shown_;
@@ -134,35 +178,58 @@ void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
       AppendUrlAttribute(stem_, platform::Join(name, ""));
     }
   }
-  frames_.push_back(
-      {path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(subfolders), 0});
-  path_ = std::move(path);
+  path_.append(added);
+  frame.columnsEnd = columns_.size();
+  frame.stemEnd = stem_.size();
+  frame.lastNameWidth = LastNameWidth(path);
 }
 
-void TreeWalk::Leave(FolderReader& reader) {
+void TreeWalk::Leave(platform::Walk& walk) {
   Document(kFolderCloseLine);
   if (hooks_.events) hooks_.events->CloseFolder();
-  reader.Return(std::move(frames_.back().subfolders));
+  const bool drawn = frames_.back().drawn.drawn != nullptr;
+  walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
-  reader.Leave();
-  if (frames_.empty()) return;
+  if (frames_.empty() || drawn) return;
   const Frame& top = frames_.back();
   path_.resize(top.end);
   columns_.resize(top.columnsEnd);
   stem_.resize(top.stemEnd);
 }
 
-void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
+void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
+  const platform::WalkFolder& folder = *frame.folder;
   const std::string mask = hooks_.options.FileMask();
-  for (std::size_t i = 0; i < listing.files.size(); ++i) {
-    const platform::Entry& file = listing.files[i];
-    if (!platform::MatchesMask(mask, file.name) || !Lists(file)) continue;
+  const auto listed = [&](std::size_t i) {
+    const platform::Entry& file = folder.entries[i];
+    return !file.IsFolder() && folder.visits[i] != platform::Visit::Skip &&
+           platform::MatchesMask(mask, file.name);
+  };
+  if (frame.drawn.drawn) {
+    std::size_t i = 0;  // the entry of the line, for the events
+    for (std::size_t n = 0; n < frame.drawn.drawn->files; ++n) {
+      hooks_.yield();
+      hooks_.text.Line(frame.drawn.NextText());
+      if (hooks_.document) Document(frame.drawn.NextDocument());
+      if (hooks_.events) {
+        while (!listed(i)) ++i;
+        std::optional<std::uint64_t> size;
+        if (hooks_.readSizes || hooks_.options.ShowSize()) size = folder.Size(i);
+        hooks_.events->File(folder.entries[i++].name, size);
+      }
+      if (Stopping()) break;
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    if (!listed(i)) continue;
+    const platform::Entry& file = folder.entries[i];
     Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
     std::string sizeText;
     const bool showSize = hooks_.options.ShowSize();
-    reader.WantSizes(showSize || hooks_.readSizes);
+    walk.WantSizes(showSize || hooks_.readSizes);
     std::optional<std::uint64_t> size;
-    if (showSize || hooks_.readSizes) size = FileSize(listing, i);
+    if (showSize || hooks_.readSizes) size = folder.Size(i);
     if (showSize) sizeText = "(" + FormatSize(*size) + ")";
     hooks_.yield();
     AppendDisplayName(line_, file.name);
@@ -177,14 +244,18 @@ void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
   }
 }
 
-void TreeWalk::WalkLink(const std::string& path, std::string_view name) {
+void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
   if (hooks_.events) {
-    hooks_.events->OpenFolder(path, name);
+    hooks_.events->OpenFolder(platform::Join(frame.folder->path, name), name);
     hooks_.events->CloseFolder();
   }
   if (!hooks_.document) return;
-  FolderOpenLine(node_, path);
-  Document(node_);
+  if (frame.drawn.drawn) {
+    Document(frame.drawn.NextDocument());
+  } else {
+    FolderOpenLine(node_, platform::Join(path_, name));
+    Document(node_);
+  }
   Document(kFolderCloseLine);
 }
 

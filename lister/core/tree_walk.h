@@ -1,15 +1,19 @@
 #pragma once
-// The depth-first walk of one run: text lines and document nodes for every folder and file.
+// The depth-first walk of one run: text lines and document nodes for every folder and file,
+// drawn from the folders the platform's walk hands over in its order.
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "lister/core/folder_reader.h"
+#include "lister/core/drawn_folder.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
 #include "lister/core/tree_events.h"
+#include "platform/walk.h"
 
 namespace lister {
 
@@ -21,9 +25,9 @@ struct WalkHooks {
   LineSink* document;
   std::function<void()> yield;
   const int& stopRequested;
-  /// Read the folders ahead on a second thread (see ReadAheadReader); the lines and nodes
-  /// delivered are the same either way.
-  bool readAhead;
+  /// Threads that read the folders (platform::WalkRules::threads); 0 reads each folder when
+  /// the walk comes to it. The lines and nodes delivered are the same either way.
+  std::size_t readers;
   /// Left-out names and the depth limit; null: none.
   const ListingRules* rules;
   /// Told the tree's shape; null: nobody listens.
@@ -34,6 +38,15 @@ struct WalkHooks {
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
 };
 
+/// Which entries of a folder the walk shows and enters: hidden and system folders are left
+/// out, a link to a folder is shown as an empty folder and never entered, so no walk can loop.
+platform::Visit VisitOf(const platform::Entry& entry);
+
+/// VisitOf with `rules`, for an entry of a folder at `depth` (the root's entries are level
+/// `depth` + 1 = 1): an excluded name is left out, a folder past the depth limit shown but not
+/// entered.
+platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules, std::size_t depth);
+
 class TreeWalk {
  public:
   explicit TreeWalk(const WalkHooks& hooks) : hooks_(hooks) {}
@@ -43,38 +56,42 @@ class TreeWalk {
   /// not hidden: its line, then its walk. A link to a folder gets a line and an empty node
   /// and is never entered. A folder that cannot be read yields nothing, silently. Every node
   /// opened is closed, also when stopped. Throws platform::SystemError when a folder cannot
-  /// be entered; the lines already delivered stay delivered. A thread reading ahead has ended
-  /// when this returns or throws.
+  /// be entered; the lines already delivered stay delivered. The reading threads have ended
+  /// when this returns or throws. With options that never change (RunOptions::Fixed) the
+  /// lines are drawn on the reading threads, with the same bytes.
   void WalkDir(const std::string& path);
 
  private:
   // One open folder. Its path, the columns of its prefix and the stem of its files' links are
   // the beginnings, up to these ends, of path_, columns_ and stem_, which hold the deepest
-  // folder's: memory grows with the depth, not with its square.
+  // folder's: memory grows with the depth, not with its square. (Kept only for lines drawn
+  // in order.)
   struct Frame {
     std::size_t end;
     std::size_t columnsEnd;
     std::size_t stemEnd;
     std::size_t lastNameWidth;
-    std::vector<platform::Entry> subfolders;
+    std::unique_ptr<platform::WalkFolder> folder;
+    std::vector<std::size_t> subfolders;  // the entries shown as folders
     std::size_t next = 0;
+    LineCursor drawn;  // the lines drawn ahead, when they were
   };
 
-  void Walk(FolderReader& reader, const std::string& path);
-  void Enter(FolderReader& reader, std::string path, std::string_view name);
-  /// Enters subfolder `entry` of the deepest folder; false when it could not be entered and
-  /// was skipped (throws when it is not to be skipped).
-  bool EnterChild(FolderReader& reader, const platform::Entry& entry, std::string& path);
-  /// Whether a subfolder at `level` is entered by the run's rules.
-  bool Enters(const platform::Entry& subfolder, std::size_t level) const;
-  bool Lists(const platform::Entry& entry) const {
-    return !hooks_.rules || !hooks_.rules->Excludes(entry.name);
-  }
-  void Push(std::string path, std::vector<platform::Entry> subfolders);
+  platform::WalkRules Rules() const;
+  void Walk(platform::Walk& walk);
+  void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+             std::string_view name);
+  /// A subfolder that could not be entered: skipped (its empty node) when the caller says so,
+  /// else thrown.
+  void Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+            std::string_view name);
+  void Push(std::unique_ptr<platform::WalkFolder> folder);
+  /// Draws `frame`'s columns and stem onto its parent's, for lines drawn in order.
+  void Extend(Frame& frame);
   void RedrawColumns();
-  void Leave(FolderReader& reader);
-  void ListFiles(const FolderListing& listing, FolderReader& reader);
-  void WalkLink(const std::string& path, std::string_view name);
+  void Leave(platform::Walk& walk);
+  void ListFiles(platform::Walk& walk, Frame& frame);
+  void WalkLink(Frame& frame, const std::string& name);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
   void Prefix(PrefixMode mode);
   void Document(std::string_view line);

@@ -81,6 +81,7 @@ struct Walk::State {
   std::size_t reading = 0;
   std::size_t idleReaders = 0;
   bool consumerWaiting = false;
+  bool full = false;     // readers wait for room ahead
   bool starved = false;  // a read gave way for want of descriptors: no new ones but the head's
   bool cancelled = false;
   std::atomic<bool> cancelFlag{false};
@@ -310,10 +311,14 @@ struct Walk::State {
 
   void ReadSizes(WalkFolder& out, const Folder& folder) {
     out.sizes.assign(out.entries.size(), 0);
+    out.modified.assign(out.entries.size(), 0);
     for (std::size_t i = 0; i < out.entries.size(); ++i) {
       if (cancelFlag.load(std::memory_order_relaxed)) return;
       const Entry& e = out.entries[i];
-      if (!e.IsFolder() && out.visits[i] != Visit::Skip) out.sizes[i] = folder.Info(e.name).size;
+      if (e.IsFolder() || out.visits[i] == Visit::Skip) continue;
+      const FileInfo info = folder.Info(e.name);
+      out.sizes[i] = info.size;
+      out.modified[i] = info.modified;
     }
     out.sizesRead = true;
   }
@@ -349,10 +354,12 @@ struct Walk::State {
       Insert(node, children);
     }
     const bool wakeConsumer = consumerWaiting && head == node;
-    const bool wakeReaders = (!children.empty() || wasStarved) && idleReaders > 0;
+    // As many idle readers as there are new folders to read, unless they wait for room.
+    const std::size_t wakeReaders =
+        full ? 0 : std::min(idleReaders, wasStarved ? idleReaders : children.size());
     guard.unlock();
     if (wakeConsumer) ready.notify_one();
-    if (wakeReaders) work.notify_all();
+    for (std::size_t i = 0; i < wakeReaders; ++i) work.notify_one();
   }
 
   // Puts `children` right after `node` in walk order: nothing after it lies below it yet.
@@ -439,6 +446,8 @@ struct Walk::State {
         guard.lock();
         continue;
       }
+      // Out of room: woken once half of it is free again, not for every folder taken.
+      if (n && !MayBegin(n)) full = true;
       ++idleReaders;
       work.wait(guard);
       --idleReaders;
@@ -474,9 +483,11 @@ struct Walk::State {
       } else {
         Release(n);
       }
-      const bool wake = idleReaders > 0 && unreadHead;
+      const bool wake = full && ahead <= rules.maxAhead / 2 &&
+                        aheadEntries <= rules.maxAheadEntries / 2 && idleReaders > 0;
+      if (wake) full = false;
       guard.unlock();
-      if (wake) work.notify_one();
+      if (wake) work.notify_all();
       if (failure) std::rethrow_exception(failure);
       return result;
     }
