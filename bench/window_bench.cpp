@@ -1,12 +1,12 @@
 // Ramivue's window, opened as the program opens it, with a timed run pressed by the program
-// itself (see timed_run.h); bench/window_run starts it.
+// itself (see tests/support/timed_run.h); bench/window_run starts it.
 #include <QCoreApplication>
 #include <cstdio>
 #include <memory>
 
-#include "bench/timed_run.h"
 #include "lister/app/window_main.h"
 #include "platform/process.h"
+#include "tests/support/timed_run.h"
 
 int main(int argc, char** argv) {
   const auto settings = TimedRun::FromEnvironment();

@@ -7,15 +7,11 @@
 #include "extractor/app/program_icon.h"
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
-  ApplyTemplate(*this, kAboutBoxTemplate);
-  if (auto* icon = findChild<QLabel*>(QStringLiteral("IDR_MAINFRAME"))) {
-    icon->setPixmap(ProgramIcon().pixmap(32, 32));
-    icon->resize(32, 32);
-  }
-  if (auto* ok = findChild<QPushButton*>(QStringLiteral("IDOK"))) {
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    ok->setFocus();
-  }
+  const AboutBoxControls controls = MakeAboutBox(*this);
+  controls.icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  controls.icon->resize(32, 32);
+  connect(controls.ok, &QPushButton::clicked, this, &QDialog::accept);
+  controls.ok->setFocus();
   DoDataExchange(false);
 }
 

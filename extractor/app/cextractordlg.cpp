@@ -12,6 +12,7 @@
 
 #include "extractor/app/caboutdlg.h"
 #include "extractor/app/dialog_resources.h"
+#include "extractor/app/drive_tree.h"
 #include "extractor/app/program_icon.h"
 #include "extractor/app/resource.h"
 #include "extractor/app/tree_bitmap.h"
@@ -19,9 +20,7 @@
 namespace {
 
 // A check box's state to or from its member.
-void DDX_Check(QDialog& dialog, bool bSave, const char* name, bool& value) {
-  auto* box = dialog.findChild<QCheckBox*>(QString::fromUtf8(name));
-  if (!box) return;
+void DDX_Check(bool bSave, QCheckBox* box, bool& value) {
   if (bSave) {
     value = box->isChecked();
   } else {
@@ -31,18 +30,18 @@ void DDX_Check(QDialog& dialog, bool bSave, const char* name, bool& value) {
 
 }  // namespace
 
-CExtractorDlg::CExtractorDlg(QWidget* pParent) : QDialog(pParent), m_hIcon(ProgramIcon()) {
-  ApplyTemplate(*this, kExtractorDialogTemplate);
+CExtractorDlg::CExtractorDlg(QWidget* pParent)
+    : QDialog(pParent), m_hIcon(ProgramIcon()), m_controls(MakeExtractorDialog(*this)) {
   OnInitDialog();
 }
 
 void CExtractorDlg::DoDataExchange(bool bSaveAndValidate) {
-  if (!m_status) m_status = findChild<QLabel*>(QStringLiteral("IDC_STATUS"));
-  if (!m_tree) m_tree = findChild<QTreeWidget*>(QStringLiteral("IDC_TREE"));
-  DDX_Check(*this, bSaveAndValidate, "IDC_SUBFOLDERS", m_bSubfolders);
-  DDX_Check(*this, bSaveAndValidate, "IDC_EXTENSION", m_bExtension);
-  DDX_Check(*this, bSaveAndValidate, "IDC_FULL_PATH", m_bFullPath);
-  DDX_Check(*this, bSaveAndValidate, "IDC_HIDDEN", m_bHidden);
+  m_status = m_controls.status;
+  m_tree = m_controls.tree;
+  DDX_Check(bSaveAndValidate, m_controls.subfolders, m_bSubfolders);
+  DDX_Check(bSaveAndValidate, m_controls.extension, m_bExtension);
+  DDX_Check(bSaveAndValidate, m_controls.fullPath, m_bFullPath);
+  DDX_Check(bSaveAndValidate, m_controls.hidden, m_bHidden);
 }
 
 bool CExtractorDlg::UpdateData(bool bSaveAndValidate) {
@@ -51,9 +50,7 @@ bool CExtractorDlg::UpdateData(bool bSaveAndValidate) {
 }
 
 void CExtractorDlg::ConnectMessageMap() {
-  if (auto* extract = findChild<QPushButton*>(QStringLiteral("IDC_EXTRACT"))) {
-    connect(extract, &QPushButton::clicked, this, &CExtractorDlg::OnExtract);
-  }
+  connect(m_controls.extract, &QPushButton::clicked, this, &CExtractorDlg::OnExtract);
   connect(m_tree, &QTreeWidget::itemExpanded, this, &CExtractorDlg::OnItemExpandingTree);
   connect(m_tree, &QTreeWidget::itemCollapsed, this, &CExtractorDlg::OnItemExpandingTree);
 }
@@ -68,7 +65,7 @@ bool CExtractorDlg::OnInitDialog() {
     m_sysMenu->addAction(about)->setData(IDM_ABOUTBOX);
   }
   setWindowIcon(m_hIcon);
-  m_imageList.Create(DrawTreeBitmap(), kTreeImageSize, kTreeImageSize, kTreeMaskColor);
+  m_imageList.Create(LoadTreeBitmap(), kTreeImageSize, kTreeImageSize, kTreeMaskColor);
   FillDriveTree();
   m_tree->setFocus();
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "extractor/app/cimagelist.h"
+#include "extractor/app/dialog_resources.h"
 #include "extractor/core/folder_chain.h"
 #include "extractor/core/unlisted_folders.h"
 
@@ -85,6 +86,7 @@ class CExtractorDlg : public QDialog {
   extractor::FolderChain ItemFolder(QTreeWidgetItem* item) const;
 
   QMenu* m_sysMenu = nullptr;
+  ExtractorDialogControls m_controls;  // made by the template
   // The folder the latest expansion or collapse read, where the save dialog starts: the
   // process's current folder stays as it was.
   std::string m_lastListed;

@@ -43,7 +43,7 @@ void CExtractorDlg::OnExtract() {
   const extractor::FolderChain folder = ItemFolder(item);
   if (const std::optional<std::string> output =
           AskOutputFile(this, {m_lastListed, folder.Path()})) {
-    QPushButton* button = findChild<QPushButton*>(QStringLiteral("IDC_EXTRACT"));
+    QPushButton* button = m_controls.extract;
     button->setEnabled(false);
     std::optional<QString> failure;
     try {

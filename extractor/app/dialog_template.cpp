@@ -4,65 +4,79 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <vector>
 
-#include "extractor/app/dialog_units.h"
 #include "extractor/app/drive_tree.h"
 
 namespace {
 
-QTreeWidget* MakeTree(QWidget* parent) {
-  auto* tree = new DriveTree(parent);
-  tree->setWindowTitle(QStringLiteral("Tree2"));
-  return tree;
-}
+// The templates' window: caption, system menu and close box; no minimise or maximise box.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
 
-QLabel* MakeStatic(QWidget* parent, const QString& text) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
-  label->setText(text);
-  return label;
-}
-
-QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
-  const QString text = QString::fromUtf8(c.text);
-  switch (c.kind) {
-    case ControlKind::GroupBox: return new QGroupBox(text, &dialog);
-    case ControlKind::Tree: return MakeTree(&dialog);
-    case ControlKind::CheckBox: return new QCheckBox(text, &dialog);
-    case ControlKind::DefaultButton: {
-      auto* button = new QPushButton(text, &dialog);
-      button->setDefault(true);
-      return button;
-    }
-    case ControlKind::Static: return MakeStatic(&dialog, text);
-    case ControlKind::Icon: return new QLabel(&dialog);
-  }
-  return nullptr;
+QDialog& Prepared(QDialog& dialog, const char* caption) {
+  dialog.setFont(DialogFont());
+  dialog.setWindowTitle(QString::fromUtf8(caption));
+  dialog.setWindowFlags(kDialogFlags);
+  return dialog;
 }
 
 }  // namespace
 
-void ApplyTemplate(QDialog& dialog, const DialogTemplate& layout) {
-  dialog.setFont(DialogFont());
-  dialog.setWindowTitle(QString::fromUtf8(layout.caption));
-  // Caption, system menu and close box; no minimise or maximise box.
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  const DialogUnits units(dialog.font());
-  dialog.setFixedSize(units.Size(layout.cx, layout.cy));
-  std::vector<QWidget*> tabStops;
-  for (const auto& c : layout.controls) {
-    QWidget* control = MakeControl(dialog, c);
-    control->setObjectName(QString::fromUtf8(c.name));
-    control->setGeometry(units.Rect(c.x, c.y, c.cx, c.cy));
-    if (control->focusPolicy() & Qt::TabFocus) tabStops.push_back(control);
+DialogTemplate::DialogTemplate(QDialog& dialog, const char* caption, int cx, int cy)
+    : dialog_(Prepared(dialog, caption)), units_(dialog.font()) {
+  dialog_.setFixedSize(units_.Size(cx, cy));
+}
+
+template <class Control>
+Control* DialogTemplate::Place(Control* control, const char* id, DialogRect r) {
+  control->setObjectName(QString::fromUtf8(id));
+  control->setGeometry(units_.Rect(r.x, r.y, r.cx, r.cy));
+  if (control->focusPolicy() & Qt::TabFocus) {
+    if (lastTabStop_) QWidget::setTabOrder(lastTabStop_, control);
+    lastTabStop_ = control;
   }
-  // Group boxes are drawn first and never take the mouse from the controls inside them.
-  for (auto* box : dialog.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) box->lower();
-  for (std::size_t i = 1; i < tabStops.size(); ++i) {
-    QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
-  }
+  return control;
+}
+
+QGroupBox* DialogTemplate::GroupBox(const char* text, DialogRect r) {
+  auto* box = Place(new QGroupBox(QString::fromUtf8(text), &dialog_), "", r);
+  // Drawn first, so that it never takes the mouse from the controls inside it.
+  box->lower();
+  return box;
+}
+
+DriveTree* DialogTemplate::Tree(const char* id, const char* label, DialogRect r) {
+  auto* tree = Place(new DriveTree(&dialog_), id, r);
+  tree->setWindowTitle(QStringLiteral("Tree2"));
+  tree->setAccessibleName(QString::fromUtf8(label));
+  return tree;
+}
+
+QCheckBox* DialogTemplate::CheckBox(const char* id, const char* text, DialogRect r) {
+  auto* box = Place(new QCheckBox(QString::fromUtf8(text), &dialog_), id, r);
+  return box;
+}
+
+QPushButton* DialogTemplate::DefaultButton(const char* id, const char* text, DialogRect r) {
+  auto* button = Place(new QPushButton(QString::fromUtf8(text), &dialog_), id, r);
+  button->setDefault(true);
+  return button;
+}
+
+QLabel* DialogTemplate::Static(const char* id, const char* text, DialogRect r) {
+  // No fixed accessible name: the label's name is then the text it shows at the time, so a
+  // status line reads as its latest text.
+  auto* label = Place(new QLabel(&dialog_), id, r);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  label->setText(QString::fromUtf8(text));
+  return label;
+}
+
+QLabel* DialogTemplate::Icon(const char* id, const char* label, DialogRect r) {
+  auto* icon = Place(new QLabel(&dialog_), id, r);
+  icon->setAccessibleName(QString::fromUtf8(label));
+  return icon;
 }

@@ -1,30 +1,48 @@
 #pragma once
 // Dialog templates: a caption, a size and controls in dialog units. The controls are made in
-// template order, which is also their tab order; each is named after its resource id.
+// the order they are added, which is also their tab order, and each comes back as its own
+// type, so a dialog holds its controls instead of looking them up by name. Each control is
+// named after its resource id, and screen readers get its caption or label as its name.
 #include <QDialog>
-#include <span>
 
-enum class ControlKind {
-  GroupBox,       // a frame with a caption, behind the controls it surrounds
-  Tree,           // tree view with border, expand buttons, lines and lines at the root
-  CheckBox,       // automatic check box
-  DefaultButton,  // push button pressed by Enter
-  Static,         // left-aligned plain text, wrapping at word breaks
-  Icon,           // a static picture; the dialog sets it
-};
+#include "extractor/app/dialog_units.h"
 
-struct ControlTemplate {
-  const char* name;  // the resource id's name, "" for id -1
-  ControlKind kind;
-  const char* text;
+class DriveTree;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+/// A control's place and size in dialog units.
+struct DialogRect {
   int x, y, cx, cy;
 };
 
-struct DialogTemplate {
-  const char* caption;
-  int cx, cy;
-  std::span<const ControlTemplate> controls;
-};
+class DialogTemplate {
+ public:
+  /// Gives `dialog` the templates' font, `caption` and a fixed client size of `cx` × `cy`
+  /// dialog units.
+  DialogTemplate(QDialog& dialog, const char* caption, int cx, int cy);
 
-/// Gives `dialog` the template's font, caption and fixed client size, and makes its controls.
-void ApplyTemplate(QDialog& dialog, const DialogTemplate& layout);
+  /// A frame with a caption, behind the controls it surrounds.
+  QGroupBox* GroupBox(const char* text, DialogRect r);
+  /// The drive tree, with border, expand buttons and lines; `label` is the caption that
+  /// names it, the frame's around it.
+  DriveTree* Tree(const char* id, const char* label, DialogRect r);
+  /// An automatic check box.
+  QCheckBox* CheckBox(const char* id, const char* text, DialogRect r);
+  /// A push button pressed by Enter.
+  QPushButton* DefaultButton(const char* id, const char* text, DialogRect r);
+  /// Left-aligned plain text, wrapping at word breaks; what it shows is its name.
+  QLabel* Static(const char* id, const char* text, DialogRect r);
+  /// A static picture, which the dialog sets; `label` says what it shows.
+  QLabel* Icon(const char* id, const char* label, DialogRect r);
+
+ private:
+  template <class Control>
+  Control* Place(Control* control, const char* id, DialogRect r);
+
+  QDialog& dialog_;
+  DialogUnits units_;
+  QWidget* lastTabStop_ = nullptr;
+};

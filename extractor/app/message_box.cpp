@@ -5,7 +5,10 @@
 #include "extractor/core/program_name.h"
 
 QString AppName() {
-  const QByteArray exe = QCoreApplication::applicationFilePath().toUtf8();
+  // The name the program was started by: the window program itself is kestrin-window, started
+  // by kestrin, which passes its own name on.
+  const QStringList args = QCoreApplication::arguments();
+  const QString exe = args.isEmpty() ? QCoreApplication::applicationFilePath() : args.first();
   return QString::fromStdString(extractor::MessageCaption(exe.toStdString()));
 }
 

@@ -4,12 +4,18 @@
 #include <QLocale>
 #include <QTranslator>
 
-bool LoadQtTranslations(QCoreApplication& app) {
+namespace {
+
+bool Install(QCoreApplication& app, const QString& catalog) {
   auto* translator = new QTranslator(&app);
-  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), catalog, QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;
   }
   return QCoreApplication::installTranslator(translator);
 }
+
+}  // namespace
+
+bool LoadQtTranslations(QCoreApplication& app) { return Install(app, QStringLiteral("qtbase")); }

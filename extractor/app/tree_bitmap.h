@@ -9,5 +9,5 @@ inline constexpr QColor kTreeMaskColor(0, 255, 0);
 inline constexpr int kTreeImageSize = 16;
 inline constexpr int kTreeImageCount = 9;
 
-/// The strip, 144 × 16 pixels, drawn without smoothing so that no pixel mixes with the green.
-QImage DrawTreeBitmap();
+/// The strip, 144 × 16 pixels without an alpha channel, from the picture compiled in.
+QImage LoadTreeBitmap();

@@ -75,6 +75,8 @@ constexpr OptionRow kOptions[] = {
     {"--no-progress", "", "show no progress line, even on a terminal",
      [](CommandLine& l, std::string_view) { l.progress = false; }},
     {"--help", "", "show this text", [](CommandLine& l, std::string_view) { l.help = true; }, "-h"},
+    {"--version", "", "show the program's name and version",
+     [](CommandLine& l, std::string_view) { l.version = true; }},
 };
 
 // The row named by `arg` ("--name", "--name=value" or a short name); `inlineValue` receives the
@@ -127,7 +129,7 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
     }
   }
   for (const auto& row : kOptions) {
-    if (error.empty() && !line.help && !row.valueName.empty() && !row.optional &&
+    if (error.empty() && !line.help && !line.version && !row.valueName.empty() && !row.optional &&
         std::find(given.begin(), given.end(), &row) == given.end()) {
       error = std::string(row.name) + " " + std::string(row.valueName) + " is missing";
     }
@@ -145,7 +147,7 @@ std::string Usage(std::string_view program) {
   const std::string p(program);
   std::string synopsis, options;
   for (const auto& row : kOptions) {
-    if (row.name == "--help") continue;
+    if (row.name == "--help" || row.name == "--version") continue;
     const std::string word = row.valueName.empty()
                                  ? std::string(row.name)
                                  : std::string(row.name) + " " + std::string(row.valueName);
@@ -159,7 +161,7 @@ std::string Usage(std::string_view program) {
     options += left + std::string(row.help) + "\n";
   }
   return "Usage: " + p + synopsis + "\n       " + p +
-         " --help\n"
+         " --help | --version\n"
          "\n"
          "Writes the names of the files in FOLDER to FILE, one per line, followed by a summary\n"
          "line with their number: the list the dialog's Extract command writes for FOLDER with\n"
@@ -241,6 +243,10 @@ int CommandLineMain(std::span<const std::string_view> args, std::string_view pro
   }
   if (line->help) {
     out << Usage(program);
+    return 0;
+  }
+  if (line->version) {
+    out << program << " " PROJECT_VERSION_TEXT "\n";
     return 0;
   }
   const bool terminal = platform::IsTerminal(2);

@@ -18,6 +18,7 @@ struct CommandLine {
   std::string output;
   ExtractOptions options;
   bool help = false;
+  bool version = false;
   ExtractRules rules;            // --exclude, --max-depth
   bool csv = false;              // CSV records in place of the lines and the summary
   bool summary = false;          // the closing line on standard error, terminal or not

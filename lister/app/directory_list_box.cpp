@@ -51,7 +51,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
 
 void DirectoryListBox::SetDirectory(const std::string& path) {
   directory_ = platform::Absolute(path);
-  std::string root = platform::VolumeOf(directory_).mountPoint;
+  std::string root = platform::MountPointOf(directory_);
   volumeRoot_ = root.empty() ? std::string(1, platform::kSeparator) : std::move(root);
   folderOfVolume_[volumeRoot_] = directory_;
   Refill();

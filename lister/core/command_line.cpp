@@ -94,6 +94,8 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& c, std::string_view) { c.progress = false; }},
     {"--help", "", "show this text", [](CommandLine& c, std::string_view) { c.help = true; }, false,
      "-h"},
+    {"--version", "", "show the program's name and version",
+     [](CommandLine& c, std::string_view) { c.version = true; }},
 };
 
 // The row named by `arg` ("--name", "--name=value" or a short name); `inlineValue` receives the
@@ -171,7 +173,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
     problem = "--progress and --no-progress exclude each other";
     return std::nullopt;
   }
-  if (!command.help && command.root.empty()) {
+  if (!command.help && !command.version && command.root.empty()) {
     problem = "--print ROOT is required";
     return std::nullopt;
   }
@@ -294,6 +296,10 @@ int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int er
   }
   if (command->help) {
     WriteAll(outFd, UsageText());
+    return 0;
+  }
+  if (command->version) {
+    WriteAll(outFd, "ramivue " PROJECT_VERSION_TEXT "\n");
     return 0;
   }
   std::ostringstream errors;

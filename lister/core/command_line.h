@@ -14,6 +14,7 @@ namespace lister {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   std::string root;                   // as given; made absolute when run
   OptionValues options;               // the glyph edits, the mask and the three boxes
   std::optional<std::string> output;  // the text tree's file; none: standard output

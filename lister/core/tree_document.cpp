@@ -8,8 +8,6 @@ namespace {
 
 bool IsNonCharacter(std::int32_t cp) { return cp == 0xFFFE || cp == 0xFFFF; }
 
-bool IsControl(std::int32_t cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
-
 // The entity an ASCII byte takes inside a double-quoted attribute, "" when it stays as it is.
 std::string_view AttributeEntity(unsigned char byte) {
   switch (byte) {
@@ -66,7 +64,8 @@ void AppendUrlAttribute(std::string& out, std::string_view path) {
     if (i == path.size()) break;
     const auto byte = static_cast<unsigned char>(path[i]);
     if (byte < 0x80) {
-      const bool percent = byte == '%' || byte == '#' || byte == '?' || IsControl(byte);
+      const bool percent =
+          byte == '%' || byte == '#' || byte == '?' || platform::IsControlChar(byte);
       const std::string_view entity = percent ? std::string_view() : AttributeEntity(byte);
       if (!percent && entity.empty()) {
         ++i;
@@ -78,7 +77,7 @@ void AppendUrlAttribute(std::string& out, std::string_view path) {
       continue;
     }
     const auto ch = platform::DecodeChar(path, i);
-    if (ch.length != 0 && !IsControl(ch.codePoint) && !IsNonCharacter(ch.codePoint)) {
+    if (ch.length != 0 && !platform::IsControlChar(ch.codePoint) && !IsNonCharacter(ch.codePoint)) {
       i += ch.length;
       continue;
     }

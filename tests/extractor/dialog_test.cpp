@@ -1,6 +1,8 @@
 // The main dialog's template, system menu, About box and pictures, on the real widgets.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +42,27 @@ class DialogTest : public QObject {
     return dlg.findChild<QWidget*>(QString::fromUtf8(name));
   }
 
+  // What a screen reader hears as the name of `widget`.
+  static QString AccessibleName(QWidget* widget) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    return a ? a->text(QAccessible::Name) : QStringLiteral("<no interface>");
+  }
+
+  // "caption: name" of each of `dialog`'s controls (its direct children): group boxes by
+  // their title, the others by their resource id, or their text where they have none.
+  static QStringList AccessibleNames(QDialog& dialog) {
+    QStringList names;
+    for (auto* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (w->isWindow()) continue;  // the context menu
+      QString key = w->objectName();
+      if (auto* box = qobject_cast<QGroupBox*>(w)) key = box->title();
+      if (auto* label = qobject_cast<QLabel*>(w); label && key.isEmpty()) key = label->text();
+      names << key + ": " + AccessibleName(w);
+    }
+    names.sort();
+    return names;
+  }
+
  private slots:
   void dialogUnitsScaleWithTheFontsBaseUnits() {
     const DialogUnits units(6, 12);  // a 12-pixel Song face
@@ -53,8 +76,16 @@ class DialogTest : public QObject {
     QCOMPARE(dlg.windowTitle(), QString("Velloran 1.0"));
     QCOMPARE(dlg.font().families().value(0), QString("宋体"));
     QCOMPARE(dlg.font().pointSize(), 9);
-    // Where Song is missing, a sans face and never a serif one.
-    QCOMPARE(QFontInfo(dlg.font()).family(), QString("Noto Sans CJK SC"));
+    // The first of the faces asked for that is installed (the last one asked for is sans).
+    QString installed;
+    for (const QString& family : dlg.font().families()) {
+      if (QFontDatabase::hasFamily(family)) {
+        installed = family;
+        break;
+      }
+    }
+    QVERIFY2(!installed.isEmpty(), qPrintable(dlg.font().families().join(", ")));
+    QCOMPARE(QFontInfo(dlg.font()).family(), installed);
     const DialogUnits units(dlg.font());
     QCOMPARE(dlg.size(), units.Size(318, 261));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
@@ -97,6 +128,26 @@ class DialogTest : public QObject {
       QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
       QCOMPARE(dlg.focusWidget()->objectName(), QString(next));
     }
+  }
+
+  void everyControlHasItsCaptionOrLabelAsName() {
+    CExtractorDlg dlg;
+    QCOMPARE(AccessibleNames(dlg), (QStringList{"IDC_EXTENSION: 扩展名", "IDC_EXTRACT: 提取...",
+                                                "IDC_FULL_PATH: 全路径", "IDC_HIDDEN: 隐藏文件",
+                                                "IDC_STATUS: ",  // empty between runs
+                                                "IDC_SUBFOLDERS: 子目录", "IDC_TREE: 目录选择",
+                                                "目录选择: 目录选择", "选 项: 选 项"}));
+    // The status line is read as the path it shows, not under a fixed name.
+    dlg.m_status->setText(QStringLiteral("/home/me/文档"));
+    QCOMPARE(AccessibleName(dlg.m_status), QString("/home/me/文档"));
+
+    CAboutDlg about;
+    QCOMPARE(
+        AccessibleNames(about),
+        (QStringList{"IDOK: 确定", "IDR_MAINFRAME: Velloran", "Velloran 1.0 版: Velloran 1.0 版",
+                     "版权所有 (C) Quorva: 版权所有 (C) Quorva",
+                     "网址：www.quorva.example: 网址：www.quorva.example"}));
+    QCOMPARE(AccessibleName(&about), QString("关于 Velloran"));
   }
 
   void escapeAndCloseBoxEndTheDialog() {

@@ -51,7 +51,7 @@ QStringList ChildTexts(const QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* ExpandTo(CExtractorDlg& dlg, const std::string& path) {
-  const std::string mount = platform::VolumeOf(path).mountPoint;
+  const std::string mount = platform::MountPointOf(path);
   QTreeWidgetItem* item = ChildNamed(dlg.m_tree->topLevelItem(0), mount);
   std::size_t pos = mount.size();
   while (item && pos < path.size()) {

@@ -197,7 +197,7 @@ class TreeTest : public QObject {
     CExtractorDlg fresh;  // nothing read yet: the selected volume
     fresh.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-    const std::string mount = platform::VolumeOf(t.root()).mountPoint;
+    const std::string mount = platform::MountPointOf(t.root());
     fresh.m_tree->setCurrentItem(ChildNamed(fresh.m_tree->topLevelItem(0), mount));
     QCOMPARE(SaveDialogFolder(fresh), QDir(QString::fromStdString(mount)).absolutePath());
   }

@@ -111,9 +111,14 @@ TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
   ASSERT_NE(mkdtemp(folderTemplate), nullptr);
   const std::string folder = folderTemplate;
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  // The program a user runs and, beside it, the window program it starts, whose folder is the
+  // one the data folder's rule looks at.
   const std::string program = folder + "/ramivue";
   std::filesystem::copy_file(RAMIVUE_BINARY, program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string windowProgram = folder + "/ramivue-window";
+  std::filesystem::copy_file(RAMIVUE_WINDOW_BINARY, windowProgram);
+  ASSERT_EQ(chmod(windowProgram.c_str(), 0755), 0);
 
   std::vector<std::string> args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                    program};

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <functional>
 
-#include "bench/timed_run.h"
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
@@ -34,6 +33,7 @@
 #include "tests/lister/xml_check.h"
 #include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/timed_run.h"
 
 namespace {
 

@@ -31,6 +31,8 @@ TEST(DisplayText, ReplacesWhatALineCannotHold) {
   EXPECT_EQ(platform::DisplayText("x\xffy"), "x\xEF\xBF\xBDy");
   EXPECT_EQ(platform::DisplayText("\xe4\xb8"), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(platform::DisplayText("del\x7f"), "del?");
+  // C1 controls, U+0080 to U+009F, are control characters too; U+00A0 is not.
+  EXPECT_EQ(platform::DisplayText("\xC2\x80|\xC2\x9F|\xC2\xA0|~"), "?|?|\xC2\xA0|~");
   EXPECT_TRUE(platform::IsDisplayable("中文 & <ok>"));
   EXPECT_FALSE(platform::IsDisplayable("bad\xc0\xafname"));  // overlong "/" is invalid
 }

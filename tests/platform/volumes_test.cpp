@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -67,6 +68,78 @@ TEST(ParseMountTable, MountedOverKeepsFirstPlaceAndLastMount) {
 TEST(ParseMountTable, AlwaysStartsWithRoot) {
   EXPECT_EQ(Describe(ParseMountTable("", Probe())), "(/)3 ");
   EXPECT_EQ(Describe(ParseMountTable("garbage\n\n  \n", Probe())), "(/)3 ");
+}
+
+TEST(ParseMountTable, MalformedEscapesStayAsTheyStand) {
+  // Octal escapes need three digits, the first of them 0 to 3.
+  const char* table =
+      "/dev/sdc1 /mnt/a\\09b ext4 rw 0 0\n/dev/sdc2 /mnt/c\\ ext4 rw 0 0\n"
+      "/dev/sdc3 /mnt/d\\400 ext4 rw 0 0\n/dev/sdc4 /mnt/e\\04 ext4 rw 0 0\n";
+  EXPECT_EQ(Describe(ParseMountTable(table, Probe())),
+            "(/)3 (/mnt/a\\09b)3 (/mnt/c\\)3 (/mnt/d\\400)3 (/mnt/e\\04)3 ");
+}
+
+TEST(LabelFromLinkName, EscapesOfTwoHexDigitsOnly) {
+  const struct {
+    const char* link;
+    const char* label;
+  } cases[] = {
+      {"System", "System"},
+      {"My\\x20Disk", "My Disk"},
+      {"\\x41\\x62", "Ab"},
+      {"\\xe4\\xb8\\xAD", "\xe4\xb8\xad"},  // 中, upper- or lower-case hex
+      {"a\\b", "a\\b"},                     // a backslash of its own
+      {"\\xZZ", "\\xZZ"},
+      {"\\x4", "\\x4"},
+      {"end\\x", "end\\x"},
+      {"\\x1g", "\\x1g"},
+      {"\\x-1", "\\x-1"},
+      {"\\x+f", "\\x+f"},
+      {"\\x 1", "\\x 1"},
+      {"\\\\x41", "\\A"},  // the first backslash stands alone, the second escapes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::LabelFromLinkName(c.link), c.label) << c.link;
+  }
+}
+
+TEST(VolumeHolding, LongestMountPointThatHoldsThePathByName) {
+  const auto volumes = ParseMountTable(
+      "/dev/sda1 / ext4 rw 0 0\n/dev/sdc1 /data ext4 rw 0 0\n"
+      "/dev/sdc2 /data/deep ext4 rw 0 0\n/dev/sdb1 /media/me/USB\\040STICK vfat rw 0 0\n",
+      Probe());
+  const struct {
+    const char* path;
+    const char* mountPoint;
+  } cases[] = {
+      {"/", "/"},
+      {"/data", "/data"},
+      {"/data/", "/data"},
+      {"/data/x", "/data"},
+      {"/database", "/"},
+      {"/data/deep/x/y", "/data/deep"},
+      {"/data/deeper", "/data"},
+      {"/media/me/USB STICK/a", "/media/me/USB STICK"},
+      {"/media/me/USB", "/"},
+  };
+  for (const auto& c : cases) {
+    const platform::Volume* v = platform::VolumeHolding(volumes, c.path);
+    ASSERT_NE(v, nullptr) << c.path;
+    EXPECT_EQ(v->mountPoint, c.mountPoint) << c.path;
+  }
+  EXPECT_EQ(platform::VolumeHolding({}, "/data"), nullptr);
+}
+
+TEST(MountPointOf, AgreesWithTheListedVolumes) {
+  std::vector<std::string> paths = {"/", "/proc/self", "/sys/fs", "/dev/pts",
+                                    platform::CurrentFolder()};
+  for (const auto& v : platform::ListVolumes()) {
+    paths.push_back(v.mountPoint);
+    paths.push_back(platform::Join(v.mountPoint, "no such folder/below"));
+  }
+  for (const auto& path : paths) {
+    EXPECT_EQ(platform::MountPointOf(path), platform::VolumeOf(path).mountPoint) << path;
+  }
 }
 
 TEST(ListVolumes, MachineHasRootFirst) {

@@ -14,7 +14,13 @@ namespace platform {
 /// of those code pages.
 std::size_t DisplayWidth(std::string_view text);
 
-/// `text` as a line of text can show it: control characters (below 0x20 and 0x7F) become "?",
+/// True for a control character: C0 (below U+0020), DEL (U+007F) and C1 (U+0080 to U+009F).
+/// A line shows one as "?", and a file link percent-encodes it.
+constexpr bool IsControlChar(std::int32_t codePoint) {
+  return codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0);
+}
+
+/// `text` as a line of text can show it: control characters (IsControlChar) become "?",
 /// each byte that is not valid UTF-8 becomes U+FFFD. Valid text comes back unchanged.
 /// On Windows a lead byte without a valid trail byte becomes "?" too, so the result has as
 /// many bytes as `text`.

@@ -48,6 +48,13 @@ std::string Unescape(std::string_view field) {
   return out;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t pos = 0;
@@ -76,6 +83,34 @@ int TypeOf(const Volume& v, const DeviceProbe& probe) {
 }
 
 }  // namespace
+
+std::string LabelFromLinkName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool escape = name[i] == '\\' && name.size() - i >= 4 && name[i + 1] == 'x';
+    const int high = escape ? HexDigit(name[i + 2]) : -1;
+    const int low = escape ? HexDigit(name[i + 3]) : -1;
+    if (high >= 0 && low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 3;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+const Volume* VolumeHolding(const std::vector<Volume>& volumes, std::string_view path) {
+  const Volume* best = nullptr;
+  for (const auto& v : volumes) {
+    const std::string_view mp = v.mountPoint;
+    const bool holds = mp == "/" || path == mp ||
+                       (StartsWith(path, mp) && path.size() > mp.size() && path[mp.size()] == '/');
+    if (holds && (!best || mp.size() >= best->mountPoint.size())) best = &v;
+  }
+  return best;
+}
 
 std::vector<Volume> ParseMountTable(std::string_view table, const DeviceProbe& probe) {
   std::vector<Volume> volumes;

@@ -17,20 +17,6 @@ std::string RealPath(const std::string& path) {
   return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
-// udev names label links with \xHH escapes for unsafe bytes ("My\x20Disk").
-std::string UnescapeLabel(const std::string& name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
-      out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += name[i];
-    }
-  }
-  return out;
-}
-
 std::map<std::string, std::string> LabelsByDevice() {
   std::map<std::string, std::string> labels;
   const std::string folder = "/dev/disk/by-label";
@@ -38,7 +24,7 @@ std::map<std::string, std::string> LabelsByDevice() {
   if (!dir) return labels;
   while (const dirent* d = readdir(dir)) {
     if (d->d_name[0] == '.') continue;
-    labels[RealPath(folder + "/" + d->d_name)] = UnescapeLabel(d->d_name);
+    labels[RealPath(folder + "/" + d->d_name)] = LabelFromLinkName(d->d_name);
   }
   closedir(dir);
   return labels;
@@ -57,46 +43,48 @@ bool IsRemovable(const std::string& device) {
   return false;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-std::vector<Volume> ListVolumes() {
+std::string MountTable() {
   std::ifstream in("/proc/self/mounts");
   std::stringstream table;
   table << in.rdbuf();
+  return table.str();
+}
+
+}  // namespace
+
+std::vector<Volume> ListVolumes() {
   const auto labels = LabelsByDevice();
   DeviceProbe probe{[&labels](const std::string& device) {
                       const auto it = labels.find(RealPath(device));
                       return it == labels.end() ? std::string() : it->second;
                     },
                     IsRemovable};
-  auto volumes = ParseMountTable(table.str(), probe);
+  auto volumes = ParseMountTable(MountTable(), probe);
   // Containers bind single files (/etc/hosts); only folders are volumes.
   std::erase_if(volumes, [](const Volume& v) { return !IsFolder(v.mountPoint); });
   return volumes;
 }
 
 Volume VolumeOf(const std::string& path) {
-  Volume best{"/", "", "", "", kDriveFixed};
-  std::size_t bestLength = 0;
-  for (auto& v : ListVolumes()) {
-    const auto& mp = v.mountPoint;
-    const bool under = path == mp || mp == "/" ||
-                       (StartsWith(path, mp) && path.size() > mp.size() && path[mp.size()] == '/');
-    if (under && mp.size() >= bestLength) {
-      bestLength = mp.size();
-      best = v;
-    }
+  const auto volumes = ListVolumes();
+  const Volume* v = VolumeHolding(volumes, path);
+  return v ? *v : Volume{"/", "", "", "", kDriveFixed};
+}
+
+std::string MountPointOf(const std::string& path) {
+  auto volumes = ParseMountTable(MountTable(), DeviceProbe{});
+  // As ListVolumes, without a mount point that is not a folder; only those that hold the path
+  // are looked at.
+  while (const Volume* v = VolumeHolding(volumes, path)) {
+    if (IsFolder(v->mountPoint)) return v->mountPoint;
+    volumes.erase(volumes.begin() + (v - volumes.data()));
   }
-  return best;
+  return "/";
 }
 
 }  // namespace platform

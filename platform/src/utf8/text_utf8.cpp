@@ -7,7 +7,6 @@
 
 namespace platform {
 
-using detail::IsControl;
 using detail::IsInvalid;
 using detail::NextCodePoint;
 
@@ -21,7 +20,7 @@ std::size_t DisplayWidth(std::string_view text) {
       continue;
     }
     const auto cp = NextCodePoint(text, i);
-    if (IsInvalid(cp) || IsControl(cp)) {
+    if (IsInvalid(cp) || IsControlChar(cp)) {
       ++width;
     } else {
       const int w = utf8proc_charwidth(cp);
@@ -39,7 +38,7 @@ bool IsDisplayable(std::string_view text) {
       continue;
     }
     const auto cp = NextCodePoint(text, i);
-    if (IsInvalid(cp) || IsControl(cp)) return false;
+    if (IsInvalid(cp) || IsControlChar(cp)) return false;
   }
   return true;
 }
@@ -53,7 +52,7 @@ std::string DisplayText(std::string_view text) {
     const auto cp = NextCodePoint(text, i);
     if (IsInvalid(cp)) {
       out += "\xEF\xBF\xBD";
-    } else if (IsControl(cp)) {
+    } else if (IsControlChar(cp)) {
       out += '?';
     } else {
       out.append(text.substr(start, i - start));

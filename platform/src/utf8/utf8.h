@@ -33,10 +33,6 @@ inline std::int32_t NextCodePoint(std::string_view text, std::size_t& i) {
 
 inline bool IsInvalid(std::int32_t cp) { return cp >= kInvalidBase; }
 
-inline bool IsControl(std::int32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
-}
-
 /// Simple (one-to-one) upper-casing; invalid bytes stay as they are.
 inline std::int32_t Upper(std::int32_t cp) {
   if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;

@@ -12,14 +12,10 @@ namespace {
 using detail::CharLength;
 using detail::IsDefinedChar;
 
-bool IsControlByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
 // A character a line can show as it is: printable ASCII, or a character the code page defines.
 bool IsShowable(std::string_view text, std::size_t i, std::size_t length) {
-  if (length == 1 && static_cast<unsigned char>(text[i]) < 0x80) return !IsControlByte(text[i]);
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (length == 1 && byte < 0x80) return !IsControlChar(byte);
   return IsDefinedChar(text, i, length);
 }
 

@@ -37,6 +37,17 @@ Volume Describe(const std::string& root) {
   return v;
 }
 
+// The root of the volume that holds `path` ("C:\\", or a folder a volume is mounted on), or of
+// the drive it names; "" when it names none.
+std::string RootOf(const std::string& path) {
+  std::array<char, MAX_PATH + 1> root{};
+  if (GetVolumePathNameA(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return root.data();
+  }
+  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + "\\";
+  return "";
+}
+
 }  // namespace
 
 std::vector<Volume> ListVolumes() {
@@ -61,12 +72,14 @@ std::vector<Volume> ListVolumes() {
 
 Volume VolumeOf(const std::string& path) {
   QuietDriveErrors quiet;
-  std::array<char, MAX_PATH + 1> root{};
-  if (GetVolumePathNameA(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
-    return Describe(root.data());
-  }
-  if (path.size() >= 2 && path[1] == ':') return Describe(path.substr(0, 2) + "\\");
-  return Volume{path, "", "", "", kDriveUnknown};
+  const std::string root = RootOf(path);
+  return root.empty() ? Volume{path, "", "", "", kDriveUnknown} : Describe(root);
+}
+
+std::string MountPointOf(const std::string& path) {
+  QuietDriveErrors quiet;
+  const std::string root = RootOf(path);
+  return root.empty() ? path : root;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "bench/timed_run.h"
+#include "tests/support/timed_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,7 @@
 #pragma once
 // A timed run of the real window, for bench/window_run: window_bench opens the window as the
-// program does and this drives it, with its settings taken from the environment.
+// program does and this drives it, with its settings taken from the environment. Kept with the
+// test support, since the window test checks the driver against the same window.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>

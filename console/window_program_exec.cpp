@@ -1,0 +1,63 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "console/window_program.h"
+#include "platform/paths.h"
+
+namespace console {
+namespace {
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// Qt needs a display server unless another platform plugin was asked for.
+bool HasDisplay(char** argv) {
+  if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return true;
+  for (char** arg = argv + 1; *arg; ++arg) {
+    const std::string_view a = *arg;
+    if (a == "-platform" || a.starts_with("-platform=")) return true;
+  }
+  return false;
+}
+
+std::string BaseName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::optional<int> StartWindowProgram(const WindowProgram& window, char** argv) {
+  const std::string self = BaseName(argv[0] ? argv[0] : window.package);
+  if (!HasDisplay(argv)) {
+    const std::string command = argv[0] ? argv[0] : window.package;
+    std::cerr << self << ": the window needs a display (DISPLAY or WAYLAND_DISPLAY is unset); "
+              << "without one, start it as: xvfb-run -a " << command
+              << " (or see the command line: " << command << " --help)\n";
+    return 1;
+  }
+  const std::string folder = platform::ExecutableFolder();
+  const std::string candidates[] = {
+      folder + "/" WINDOW_FOLDER_FROM_BIN "/" + window.package + "/" + window.name,
+      folder + "/" + window.name,
+  };
+  for (const std::string& path : candidates) {
+    if (access(path.c_str(), X_OK) != 0) continue;
+    execv(path.c_str(), argv);
+    std::cerr << self << ": cannot start " << path << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  std::cerr << self << ": the window program " << window.name << " is missing (looked for "
+            << candidates[0] << " and " << candidates[1] << ")\n";
+  return 1;
+}
+
+}  // namespace console
