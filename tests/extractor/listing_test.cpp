@@ -4,7 +4,6 @@
 
 #include <sys/time.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +44,22 @@ class ExtractListingTest : public testing::Test {
   }
   TempTree t;
 };
+
+// True when `text` ends in ", " + a time such as "0.25 s" + a line end.
+bool EndsWithTime(const std::string& text) {
+  const std::size_t comma = text.rfind(", ");
+  if (comma == std::string::npos) return false;
+  const std::string time = text.substr(comma + 2);
+  const std::size_t dot = time.find('.');
+  if (dot == 0 || dot == std::string::npos || time.size() != dot + 6) return false;
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (time[i] < '0' || time[i] > '9') return false;
+    }
+    return true;
+  };
+  return digits(0, dot) && digits(dot + 1, dot + 3) && time.substr(dot + 3) == " s\n";
+}
 
 TEST_F(ExtractListingTest, ExclusionsAndDepthLimitPickTheLines) {
   struct Case {
@@ -144,7 +159,6 @@ TEST_F(ExtractListingTest, CsvRecordsTakeThePlaceOfTheLinesAndTheSummary) {
 }
 
 TEST_F(ExtractListingTest, SummaryLineCountsFoldersFilesAndFoldersNotListed) {
-  const std::regex tail(", [0-9]+\\.[0-9]{2} s\n$");
   struct Case {
     std::vector<std::string> args;
     std::string summary;
@@ -162,7 +176,7 @@ TEST_F(ExtractListingTest, SummaryLineCountsFoldersFilesAndFoldersNotListed) {
     const Outcome run = Extract(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind(c.summary, 0), 0u) << run.err;
-    EXPECT_TRUE(std::regex_search(run.err, tail)) << run.err;
+    EXPECT_TRUE(EndsWithTime(run.err)) << run.err;
   }
   EXPECT_EQ(Extract({"--extract", t.path("k"), "--output", t.path("o/l.txt")}).err, "");
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 #include <sstream>
 
 #include "lister/core/command_line.h"
@@ -121,6 +120,22 @@ class ListingTest : public testing::Test {
   TempTree t;
   std::string root;
 };
+
+// True when `text` ends in ", " + a time such as "0.25 s" + a line end.
+bool EndsWithTime(const std::string& text) {
+  const std::size_t comma = text.rfind(", ");
+  if (comma == std::string::npos) return false;
+  const std::string time = text.substr(comma + 2);
+  const std::size_t dot = time.find('.');
+  if (dot == 0 || dot == std::string::npos || time.size() != dot + 6) return false;
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (time[i] < '0' || time[i] > '9') return false;
+    }
+    return true;
+  };
+  return digits(0, dot) && digits(dot + 1, dot + 3) && time.substr(dot + 3) == " s\n";
+}
 
 TEST_F(ListingTest, ExclusionsAndDepthLimitShapeEveryOutputAlike) {
   struct Case {
@@ -254,7 +269,6 @@ TEST_F(ListingTest, JsonKeepsNamesTheTextCannotShow) {
 }
 
 TEST_F(ListingTest, SummaryLineCountsWhatWasListed) {
-  const std::regex time(" [0-9]+\\.[0-9]{2} s\n$");
   struct Case {
     std::vector<std::string> args;
     std::string summary;
@@ -274,7 +288,7 @@ TEST_F(ListingTest, SummaryLineCountsWhatWasListed) {
       continue;
     }
     EXPECT_EQ(run.err.rfind(c.summary, 0), 0u) << run.err;
-    EXPECT_TRUE(std::regex_search(run.err, time)) << run.err;
+    EXPECT_TRUE(EndsWithTime(run.err)) << run.err;
   }
   const std::string locked = t.path("w/sub/deep");
   platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
