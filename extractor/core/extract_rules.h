@@ -18,6 +18,9 @@ struct ExtractRules {
   /// level 1: folders at this level are not entered. 0: no limit.
   std::size_t maxDepth = 0;
 
+  /// Whether the rules leave anything out or stop anywhere: runs without them ask nothing.
+  bool Active() const { return !exclude.empty() || maxDepth != 0; }
+
   bool Excludes(std::string_view name) const {
     for (const auto& mask : exclude) {
       if (platform::MatchesMask(mask, name)) return true;

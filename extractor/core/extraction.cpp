@@ -90,8 +90,7 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
   if (opened) {
     platform::WalkRules rules;
     const ExtractOptions options = options_;
-    const bool ruled = !listing_.rules.exclude.empty() || listing_.rules.maxDepth != 0;
-    if (ruled) {
+    if (listing_.rules.Active()) {
       const ExtractRules* r = &listing_.rules;
       rules.visit = [options, r](const platform::Entry& e, const platform::WalkPlace& place) {
         return VisitOf(e, options, *r, place.depth);

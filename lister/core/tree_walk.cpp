@@ -39,7 +39,7 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
 
 platform::WalkRules TreeWalk::Rules() const {
   platform::WalkRules rules;
-  if (const ListingRules* r = hooks_.rules) {
+  if (const ListingRules* r = hooks_.rules; r && r->Active()) {
     rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
       return VisitOf(e, *r, place.depth);
     };
