@@ -10,8 +10,9 @@
 namespace lister {
 
 FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
-    : shown_(ShownGlyphs({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
-                          options.HorizontalGlyph()})),
+    : given_({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
+              options.HorizontalGlyph()}),
+      shown_(ShownGlyphs(given_)),
       mask_(options.FileMask()),
       hideFiles_(options.HideFiles()),
       spacesForFolderLines_(options.SpacesForFolderLines()),
@@ -56,7 +57,7 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
       FileNodeLineUnder(node, stem, file.name, sizeText);
       drawn->document.Add(node);
     }
-    ++drawn->files;
+    drawn->files.push_back(static_cast<std::uint32_t>(i));
   }
   for (std::size_t i = 0; i < folder.entries.size(); ++i) {
     const platform::Entry& sub = folder.entries[i];
@@ -70,6 +71,22 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
     }
   }
   folder.prepared = std::move(drawn);
+}
+
+bool FolderDrawer::SameFiles(const RunOptions& options) const {
+  return options.HideFiles() == hideFiles_ && options.FileMask() == mask_;
+}
+
+bool FolderDrawer::SameFileLines(const RunOptions& options) const {
+  const bool spaces = options.SpacesForFolderLines();
+  return spaces == spacesForFolderLines_ && options.ShowSize() == showSize_ &&
+         SameFolderLines(options) &&
+         (spaces || (options.BranchGlyph() == given_.branch &&
+                     options.HorizontalGlyph() == given_.horizontal));
+}
+
+bool FolderDrawer::SameFolderLines(const RunOptions& options) const {
+  return options.VerticalGlyph() == given_.vertical && options.SpaceGlyph() == given_.space;
 }
 
 }  // namespace lister

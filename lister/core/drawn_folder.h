@@ -1,6 +1,7 @@
 #pragma once
-// The lines of one folder drawn ahead, on a reading thread of the walk, when no option can
-// change during the run: the walk then only hands them on in its order.
+// The lines of one folder drawn ahead, on a reading thread of the walk, with the options as they
+// were when the run began: the walk hands them on in its order while the options are still
+// those, and draws a line itself once one it depends on has changed (only the window's can).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ class DrawnLines {
 struct DrawnFolder {
   DrawnLines text;
   DrawnLines document;
-  std::size_t files = 0;  // file lines (each has a node when there is a document)
+  std::vector<std::uint32_t> files;  // the entry of each file line (each has a node when there
+                                     // is a document)
 };
 
 /// Where a walk is in a folder's drawn lines.
@@ -46,17 +48,30 @@ struct LineCursor {
   std::size_t document = 0;
   std::string_view NextText() { return drawn->text[text++]; }
   std::string_view NextDocument() { return drawn->document[document++]; }
+  /// Past the file lines: at the first subfolder's text line and the first link's node.
+  void SkipFiles(bool withDocument) {
+    text = drawn->files.size();
+    document = withDocument ? 1 + drawn->files.size() : 0;
+  }
 };
 
-/// Draws folders with options that stay as they are for the whole run.
+/// Draws folders with the options as they were when it was made.
 class FolderDrawer {
  public:
   FolderDrawer(const RunOptions& options, bool document);
 
-  /// Sets `folder.prepared` to its DrawnFolder: the same bytes the walk draws in order.
+  /// Sets `folder.prepared` to its DrawnFolder: the bytes the walk draws in order while the
+  /// options are those this drawer was made with.
   void Draw(platform::WalkFolder& folder) const;
 
+  /// Whether `options` now give the lines this drawer drew: which files a folder lists, its
+  /// files' lines, and its subfolders' lines.
+  bool SameFiles(const RunOptions& options) const;
+  bool SameFileLines(const RunOptions& options) const;
+  bool SameFolderLines(const RunOptions& options) const;
+
  private:
+  Glyphs given_;
   Glyphs shown_;
   std::string mask_;
   bool hideFiles_;

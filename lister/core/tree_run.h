@@ -50,7 +50,7 @@ struct RunOutcome {
 /// so a fault hook must guard its own state).
 enum class ReadAhead {
   On,   // threads sized to the processors the process may use
-  Off,  // each folder read on the run's thread when the walk comes to it
+  Off,  // each folder read, and each line drawn, on the run's thread when the walk comes to it
 };
 
 /// Asks a running walk to end: sets the flag to -1. Harmless when no run is active; the flag

@@ -37,7 +37,7 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
   return visit;
 }
 
-platform::WalkRules TreeWalk::Rules() const {
+platform::WalkRules TreeWalk::Rules() {
   platform::WalkRules rules;
   if (const ListingRules* r = hooks_.rules; r && r->Active()) {
     rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
@@ -51,11 +51,18 @@ platform::WalkRules TreeWalk::Rules() const {
   const bool sizes = (options.ShowSize() || hooks_.readSizes) && !options.HideFiles();
   if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
-    auto drawer = std::make_shared<const FolderDrawer>(options, hooks_.document != nullptr);
-    rules.prepare = [drawer](platform::WalkFolder& folder) { drawer->Draw(folder); };
   } else {
     rules.sizes = platform::WalkSizes::Hint;
     rules.sizesWanted = sizes;
+  }
+  // Drawn ahead with the options as they are now; options that may change are checked line by
+  // line. A walk in step draws every line when it comes to it.
+  drawer_.reset();
+  fixed_ = false;
+  if (hooks_.readers > 0) {
+    drawer_ = std::make_shared<const FolderDrawer>(options, hooks_.document != nullptr);
+    rules.prepare = [drawer = drawer_](platform::WalkFolder& folder) { drawer->Draw(folder); };
+    fixed_ = options.Fixed();
   }
   return rules;
 }
@@ -83,8 +90,9 @@ void TreeWalk::Walk(platform::Walk& walk) {
     }
     const std::size_t i = top.subfolders[top.next++];
     const platform::Entry& entry = top.folder->entries[i];
-    if (top.drawn.drawn) {
-      hooks_.text.Line(top.drawn.NextText());
+    const std::string_view drawn = drawer_ ? top.drawn.NextText() : std::string_view();
+    if (drawer_ && (fixed_ || drawer_->SameFolderLines(hooks_.options))) {
+      hooks_.text.Line(drawn);
     } else {
       Prefix(PrefixMode::Bare);
       AppendDisplayName(line_, entry.name);
@@ -126,19 +134,19 @@ void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder>
   if (hooks_.events) hooks_.events->OpenFolder(folder->path, name);
   Push(std::move(folder));
   Frame& frame = frames_.back();
-  if (hooks_.document) {
-    if (frame.drawn.drawn) {
-      Document(frame.drawn.NextDocument());
-    } else {
-      FolderOpenLine(node_, path_);
-      Document(node_);
-    }
+  // The node's line depends on the path alone.
+  if (hooks_.document && drawer_) {
+    Document(frame.drawn.NextDocument());
+  } else if (hooks_.document) {
+    FolderOpenLine(node_, path_);
+    Document(node_);
   }
   if (hooks_.options.HideFiles()) {
     walk.WantSizes(false);
   } else {
     ListFiles(walk, frame);
   }
+  if (drawer_) frame.drawn.SkipFiles(hooks_.document != nullptr);
   // Its files are drawn: the folder's descriptor, kept for their sizes, goes back.
   frame.folder->folder.reset();
 }
@@ -153,7 +161,7 @@ void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
   }
   frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
   // Lines drawn ahead need nothing of the folders above; lines drawn here extend theirs.
-  if (!frame.drawn.drawn) Extend(frame);
+  if (!fixed_) Extend(frame);
   frames_.push_back(std::move(frame));
 }
 
@@ -187,10 +195,9 @@ void TreeWalk::Extend(Frame& frame) {
 void TreeWalk::Leave(platform::Walk& walk) {
   Document(kFolderCloseLine);
   if (hooks_.events) hooks_.events->CloseFolder();
-  const bool drawn = frames_.back().drawn.drawn != nullptr;
   walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
-  if (frames_.empty() || drawn) return;
+  if (frames_.empty() || fixed_) return;
   const Frame& top = frames_.back();
   path_.resize(top.end);
   columns_.resize(top.columnsEnd);
@@ -198,49 +205,71 @@ void TreeWalk::Leave(platform::Walk& walk) {
 }
 
 void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
+  if (!drawer_ || !drawer_->SameFiles(hooks_.options)) {
+    ListFilesInOrder(walk, frame);
+    return;
+  }
+  const DrawnFolder& drawn = *frame.drawn.drawn;
   const platform::WalkFolder& folder = *frame.folder;
-  const std::string mask = hooks_.options.FileMask();
-  const auto listed = [&](std::size_t i) {
-    const platform::Entry& file = folder.entries[i];
-    return !file.IsFolder() && folder.visits[i] != platform::Visit::Skip &&
-           platform::MatchesMask(mask, file.name);
-  };
-  if (frame.drawn.drawn) {
-    std::size_t i = 0;  // the entry of the line, for the events
-    for (std::size_t n = 0; n < frame.drawn.drawn->files; ++n) {
+  if (fixed_) {
+    for (const std::uint32_t i : drawn.files) {
       hooks_.yield();
       hooks_.text.Line(frame.drawn.NextText());
       if (hooks_.document) Document(frame.drawn.NextDocument());
-      if (hooks_.events) {
-        while (!listed(i)) ++i;
-        std::optional<std::uint64_t> size;
-        if (hooks_.readSizes || hooks_.options.ShowSize()) size = folder.Size(i);
-        hooks_.events->File(folder.entries[i++].name, size);
-      }
+      if (hooks_.events) FileEvent(folder, i);
       if (Stopping()) break;
     }
     return;
   }
-  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
-    if (!listed(i)) continue;
-    const platform::Entry& file = folder.entries[i];
-    Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
-    std::string sizeText;
-    const bool showSize = hooks_.options.ShowSize();
-    walk.WantSizes(showSize || hooks_.readSizes);
-    std::optional<std::uint64_t> size;
-    if (showSize || hooks_.readSizes) size = folder.Size(i);
-    if (showSize) sizeText = "(" + FormatSize(*size) + ")";
-    hooks_.yield();
-    AppendDisplayName(line_, file.name);
-    line_.append(sizeText);
-    hooks_.text.Line(line_);
-    if (hooks_.document) {
-      FileNodeLineUnder(node_, stem_, file.name, sizeText);
-      Document(node_);
+  for (const std::uint32_t i : drawn.files) {
+    const std::string_view text = frame.drawn.NextText();
+    const std::string_view node = hooks_.document ? frame.drawn.NextDocument() : "";
+    if (drawer_->SameFileLines(hooks_.options)) {
+      walk.WantSizes(hooks_.options.ShowSize() || hooks_.readSizes);
+      hooks_.yield();
+      hooks_.text.Line(text);
+      Document(node);
+    } else {
+      FileLine(walk, folder, i);
     }
-    if (hooks_.events) hooks_.events->File(file.name, size);
+    if (hooks_.events) FileEvent(folder, i);
     if (Stopping()) break;
+  }
+}
+
+void TreeWalk::FileEvent(const platform::WalkFolder& folder, std::size_t i) {
+  std::optional<std::uint64_t> size;
+  if (hooks_.readSizes || hooks_.options.ShowSize()) size = folder.Size(i);
+  hooks_.events->File(folder.entries[i].name, size);
+}
+
+void TreeWalk::ListFilesInOrder(platform::Walk& walk, const Frame& frame) {
+  const platform::WalkFolder& folder = *frame.folder;
+  const std::string mask = hooks_.options.FileMask();
+  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    const platform::Entry& file = folder.entries[i];
+    if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
+    if (!platform::MatchesMask(mask, file.name)) continue;
+    FileLine(walk, folder, i);
+    if (hooks_.events) FileEvent(folder, i);
+    if (Stopping()) break;
+  }
+}
+
+void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i) {
+  const platform::Entry& file = folder.entries[i];
+  Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
+  std::string sizeText;
+  const bool showSize = hooks_.options.ShowSize();
+  walk.WantSizes(showSize || hooks_.readSizes);
+  if (showSize) sizeText = "(" + FormatSize(folder.Size(i)) + ")";
+  hooks_.yield();
+  AppendDisplayName(line_, file.name);
+  line_.append(sizeText);
+  hooks_.text.Line(line_);
+  if (hooks_.document) {
+    FileNodeLineUnder(node_, stem_, file.name, sizeText);
+    Document(node_);
   }
 }
 
@@ -250,8 +279,8 @@ void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
     hooks_.events->CloseFolder();
   }
   if (!hooks_.document) return;
-  if (frame.drawn.drawn) {
-    Document(frame.drawn.NextDocument());
+  if (drawer_) {
+    Document(frame.drawn.NextDocument());  // the path's alone
   } else {
     FolderOpenLine(node_, platform::Join(path_, name));
     Document(node_);

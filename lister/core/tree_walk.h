@@ -25,8 +25,9 @@ struct WalkHooks {
   LineSink* document;
   std::function<void()> yield;
   const int& stopRequested;
-  /// Threads that read the folders (platform::WalkRules::threads); 0 reads each folder when
-  /// the walk comes to it. The lines and nodes delivered are the same either way.
+  /// Threads that read the folders (platform::WalkRules::threads), and draw their lines ahead;
+  /// 0 reads each folder, and draws each line, when the walk comes to it (a walk in step). The
+  /// lines and nodes delivered are the same either way.
   std::size_t readers;
   /// Left-out names and the depth limit; null: none.
   const ListingRules* rules;
@@ -57,8 +58,9 @@ class TreeWalk {
   /// and is never entered. A folder that cannot be read yields nothing, silently. Every node
   /// opened is closed, also when stopped. Throws platform::SystemError when a folder cannot
   /// be entered; the lines already delivered stay delivered. The reading threads have ended
-  /// when this returns or throws. With options that never change (RunOptions::Fixed) the
-  /// lines are drawn on the reading threads, with the same bytes.
+  /// when this returns or throws. The lines are drawn on the reading threads with the options
+  /// as they are at the start; options that may change (the window's) are compared before each
+  /// line, which is drawn here when one it depends on has changed: the same bytes either way.
   void WalkDir(const std::string& path);
 
  private:
@@ -74,10 +76,10 @@ class TreeWalk {
     std::unique_ptr<platform::WalkFolder> folder;
     std::vector<std::size_t> subfolders;  // the entries shown as folders
     std::size_t next = 0;
-    LineCursor drawn;  // the lines drawn ahead, when they were
+    LineCursor drawn;  // the lines drawn ahead
   };
 
-  platform::WalkRules Rules() const;
+  platform::WalkRules Rules();
   void Walk(platform::Walk& walk);
   void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
              std::string_view name);
@@ -90,7 +92,13 @@ class TreeWalk {
   void Extend(Frame& frame);
   void RedrawColumns();
   void Leave(platform::Walk& walk);
+  /// The folder's file lines: drawn ahead while the options are still those they were drawn
+  /// with, else drawn here, line by line.
   void ListFiles(platform::Walk& walk, Frame& frame);
+  void ListFilesInOrder(platform::Walk& walk, const Frame& frame);
+  void FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i);
+  /// Tells the events of file `i` of `folder`, listed.
+  void FileEvent(const platform::WalkFolder& folder, std::size_t i);
   void WalkLink(Frame& frame, const std::string& name);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
   void Prefix(PrefixMode mode);
@@ -98,6 +106,8 @@ class TreeWalk {
   bool Stopping() const { return hooks_.stopRequested != 0; }
 
   WalkHooks hooks_;
+  std::shared_ptr<const FolderDrawer> drawer_;  // when the lines are drawn ahead
+  bool fixed_ = false;  // no option changes during the run: lines drawn ahead are used as they are
   std::vector<Frame> frames_;
   std::string path_;
   std::string columns_;

@@ -90,10 +90,7 @@ TEST(ExtractionReaders, FoldersThatFailAreNamedInTheirTurn) {
 
 TEST(ExtractionReaders, DeepCombsAndChainsGiveTheListInStep) {
   TempTree t;
-  std::filesystem::create_directory(t.path("comb"));
-  testing_support::MakeComb(t.path("comb"), 1200);
-  std::filesystem::create_directory(t.path("chain"));
-  testing_support::MakeChain(t.path("chain"), "x", 5000);
+  testing_support::MakeCombAndChain(t.root(), 1200, 5000);
   TempTree out;
   for (const char* tree : {"comb", "chain"}) {
     const ExtractOptions all{true, true, true, true};

@@ -243,10 +243,7 @@ TEST(Walk, DeepTreesStayWithinTheirDescriptorsAtAnyDepth) {
   TempTree t;
   // A comb: every level keeps "z" to enter after coming back from "d", so a walk holding
   // every such level open would need 1,500 descriptors; and a chain of 10,000 levels.
-  std::filesystem::create_directory(t.path("comb"));
-  testing_support::MakeComb(t.path("comb"), 1500);
-  std::filesystem::create_directory(t.path("chain"));
-  testing_support::MakeChain(t.path("chain"), "x", 10000);
+  testing_support::MakeCombAndChain(t.root(), 1500, 10000);
   for (const char* tree : {"comb", "chain"}) {
     const Walked inStep = WalkAll(t.path(tree), Rules(0));
     for (const std::size_t threads : {2, 8}) {

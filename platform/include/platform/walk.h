@@ -58,6 +58,8 @@ struct WalkFolder {
   std::shared_ptr<const Folder> folder;
   /// What the rules' `prepare` made of this folder on the reading thread.
   std::shared_ptr<void> prepared;
+  /// The walk's own: which of its threads made this folder's memory.
+  std::size_t maker = 0;
 
   /// The size of entry `index`: the one read with the listing, else asked of the folder now.
   std::uint64_t Size(std::size_t index) const;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -34,11 +35,15 @@ struct Node {
   Node* openPrev = nullptr;
   Node* openNext = nullptr;
   bool inOpenList = false;
-  std::size_t pending = 0;  // subfolders not yet begun
-  std::size_t live = 0;     // subfolders whose nodes still exist
+  std::size_t pending = 0;             // subfolders not yet begun
+  std::size_t live = 0;                // subfolders whose nodes still exist
+  std::shared_ptr<const Folder> from;  // the parent's folder, taken when the read began
   std::unique_ptr<WalkFolder> result;
   std::exception_ptr failure;
 };
+
+// WalkFolder::maker of a folder the consumer read itself.
+constexpr std::size_t kConsumer = static_cast<std::size_t>(-1);
 
 // Descriptors held, also by folders handed out; a read short of them waits for `released`.
 struct Count {
@@ -49,8 +54,21 @@ struct Count {
   std::condition_variable released;
 };
 
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // Thrown inside a read that gives way for want of descriptors.
 struct Starved {};
+
+// Folders the consumer takes under one lock, when that many are read in a row.
+constexpr std::size_t kBatch = 32;
+// How near the consumer a folder must be to be read when there is no room ahead.
+constexpr std::size_t kReach = 2 * kBatch;
+// Tries of the lock before waiting for it: the work done under it is short.
+constexpr int kSpins = 64;
 
 // How often a read short of descriptors waits for another to give one back before it fails.
 constexpr int kShortageWaits = 200;
@@ -62,6 +80,23 @@ std::uint64_t WalkFolder::Size(std::size_t index) const {
   if (sizesRead) return sizes[index];
   return folder ? folder->Info(entries[index].name).size : 0;
 }
+
+// Holds the walk's lock. Folders given up under it are closed once it is released, so that no
+// thread makes a system call while the others wait for the lock.
+class Locked {
+ public:
+  explicit Locked(Walk::State& s);
+  ~Locked() { unlock(); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  void unlock();
+  void lock();
+  std::unique_lock<std::mutex>& get() { return guard_; }
+
+ private:
+  Walk::State& s_;
+  std::unique_lock<std::mutex> guard_;
+};
 
 struct Walk::State {
   explicit State(WalkRules r) : rules(std::move(r)), sizesWanted(rules.sizesWanted) {}
@@ -88,8 +123,16 @@ struct Walk::State {
   std::atomic<bool> sizesWanted;
   std::shared_ptr<Count> count = std::make_shared<Count>();
   std::string rootPath;
-  std::vector<std::unique_ptr<WalkFolder>> recycled;
+  std::vector<std::vector<std::unique_ptr<WalkFolder>>> recycled;  // by the reader that made it
+  std::vector<std::unique_ptr<WalkFolder>> given;  // back from the consumer, not yet handed on
   std::vector<std::thread> threads;
+  std::vector<std::shared_ptr<const Folder>> closing;  // given up, to be closed unlocked
+  // Taken for the consumer and not yet handed to it (the consumer's own).
+  struct Taken {
+    std::unique_ptr<WalkFolder> folder;
+    std::exception_ptr failure;
+  };
+  std::deque<Taken> taken;
 
   // --- descriptors -------------------------------------------------------------------------
 
@@ -135,7 +178,7 @@ struct Walk::State {
     if (n->openNext) n->openNext->openPrev = n->openPrev;
     if (openHead == n) openHead = n->openNext;
     n->inOpenList = false;
-    n->folder.reset();
+    if (n->folder) closing.push_back(std::move(n->folder));
   }
 
   // Closes the folders held for later subfolders, the shallowest first (their subfolders come
@@ -157,7 +200,7 @@ struct Walk::State {
   std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name,
                                           const Node* node) {
     if (count->open.load(std::memory_order_relaxed) >= rules.maxOpen) {
-      const std::lock_guard<std::mutex> guard(lock);
+      Locked guard(*this);
       Spare(rules.maxOpen / 4);
     }
     for (int waits = 0;; ++waits) {
@@ -166,7 +209,7 @@ struct Walk::State {
       } catch (const SystemError& e) {
         if (!IsShortOfHandles(e.error())) throw;
         {
-          const std::lock_guard<std::mutex> guard(lock);
+          Locked guard(*this);
           if (Spare(0)) continue;
           if (node != head) {
             starved = true;
@@ -188,11 +231,12 @@ struct Walk::State {
   // The folder of `node`'s parent to open it from, opened again from the nearest folder still
   // open above when it was closed to spare; the deepest few opened on the way are kept, as
   // their later subfolders come soonest.
-  std::shared_ptr<const Folder> ParentFolder(const Node* node) {
+  std::shared_ptr<const Folder> ParentFolder(Node* node) {
+    if (node->from) return std::move(node->from);
     std::vector<Node*> chain;
     std::shared_ptr<const Folder> from;
     {
-      const std::lock_guard<std::mutex> guard(lock);
+      Locked guard(*this);
       if (node->parent->folder) return node->parent->folder;
       for (Node* n = node->parent; !n->folder; n = n->parent) chain.push_back(n);
       from = chain.back()->parent->folder;
@@ -203,7 +247,7 @@ struct Walk::State {
       Node* n = chain[i];
       from = OpenBelow(*from, n->name, node);
       if (i >= keep) continue;
-      const std::lock_guard<std::mutex> guard(lock);
+      Locked guard(*this);
       if (n->pending > 0 && !n->folder) {
         n->folder = from;
         AddOpen(n);
@@ -212,18 +256,13 @@ struct Walk::State {
     return from;
   }
 
-  // One subfolder of `parent` has been opened, or has failed for good.
-  void Began(Node* parent) {
-    const std::lock_guard<std::mutex> guard(lock);
-    if (--parent->pending == 0) DropOpen(parent);
-  }
-
   // A read that gave way goes back among the unread, in its place.
   void Retreat(Node* node) {
-    std::unique_lock<std::mutex> guard(lock);
+    Locked guard(*this);
     --reading;
     --ahead;
     node->state = Node::State::Known;
+    if (node->from) closing.push_back(std::move(node->from));
     Node* after = nullptr;
     for (Node* n = node->next; n; n = n->next) {
       if (n->state == Node::State::Known) {
@@ -239,9 +278,12 @@ struct Walk::State {
 
   // --- reading -----------------------------------------------------------------------------
 
-  void Read(Node* node) {
+  // Reads `node`; `maker` is the reading thread's number (kConsumer for the consumer's). A
+  // reader gets the next folder to read, if any, chosen under the same lock.
+  Node* Read(Node* node, std::size_t maker) {
     auto result = std::make_unique<WalkFolder>();
     result->depth = node->depth;
+    result->maker = maker;
     std::shared_ptr<const Folder> folder;
     std::exception_ptr failure;
     try {
@@ -255,20 +297,19 @@ struct Walk::State {
           folder = OpenBelow(*parent, node->name, node);
         } catch (const Starved&) {
           Retreat(node);
-          return;
+          return nullptr;
         } catch (const SystemError& e) {
           // Also a folder above it that was closed to spare and cannot be opened again.
           if (result->path.empty()) result->path = PathOf(node);
           result->entered = false;
           result->error = e.error();
         }
-        Began(node->parent);
       }
       if (folder && !cancelFlag.load(std::memory_order_relaxed)) List(*result, folder);
     } catch (...) {
       failure = std::current_exception();
     }
-    Finish(node, std::move(result), std::move(folder), failure);
+    return Finish(node, std::move(result), std::move(folder), failure, maker);
   }
 
   // The full path of `node` from the names above it (only when no folder above tells it).
@@ -324,8 +365,8 @@ struct Walk::State {
   }
 
   // Files the folder read into the walk: its subfolders to enter follow it, in its order.
-  void Finish(Node* node, std::unique_ptr<WalkFolder> result, std::shared_ptr<const Folder> folder,
-              std::exception_ptr failure) {
+  Node* Finish(Node* node, std::unique_ptr<WalkFolder> result, std::shared_ptr<const Folder> folder,
+               std::exception_ptr failure, std::size_t maker) {
     std::vector<Node*> children;
     if (!failure && folder) {
       for (std::size_t i = 0; i < result->entries.size(); ++i) {
@@ -337,8 +378,10 @@ struct Walk::State {
         children.push_back(child);
       }
     }
-    std::unique_lock<std::mutex> guard(lock);
+    Locked guard(*this);
     --reading;
+    // One subfolder of the parent less to open: once none is left its folder goes.
+    if (node != root && --node->parent->pending == 0) DropOpen(node->parent);
     const bool wasStarved = std::exchange(starved, false);
     node->state = Node::State::Read;
     node->failure = failure;
@@ -354,18 +397,22 @@ struct Walk::State {
       Insert(node, children);
     }
     const bool wakeConsumer = consumerWaiting && head == node;
-    // As many idle readers as there are new folders to read, unless they wait for room.
+    // The next folder for this reader, and as many idle ones as there are new folders to read.
+    Node* next = maker == kConsumer ? nullptr : Pick(maker);
+    if (next) Begin(next);
     const std::size_t wakeReaders =
         full ? 0 : std::min(idleReaders, wasStarved ? idleReaders : children.size());
     guard.unlock();
     if (wakeConsumer) ready.notify_one();
     for (std::size_t i = 0; i < wakeReaders; ++i) work.notify_one();
+    return next;
   }
 
   // Puts `children` right after `node` in walk order: nothing after it lies below it yet.
   void Insert(Node* node, const std::vector<Node*>& children) {
-    Node* unreadAfter = nullptr;
-    for (Node* n = node->next; n; n = n->next) {
+    // Every unread folder comes after the first not taken.
+    Node* unreadAfter = node == head ? unreadHead : nullptr;
+    for (Node* n = node->next; n && node != head; n = n->next) {
       if (n->state == Node::State::Known) {
         unreadAfter = n;
         break;
@@ -409,6 +456,18 @@ struct Walk::State {
     n->state = Node::State::Reading;
     ++ahead;
     ++reading;
+    if (n != root) n->from = n->parent->folder;
+  }
+
+  // The folder reader `maker` reads next, or null: none may begin, or it has memory to free.
+  Node* Pick(std::size_t maker) {
+    if (cancelled || !recycled[maker].empty()) return nullptr;
+    Node* n = unreadHead;
+    if (!n || !MayBegin(n) || (starved && n != head)) {
+      if (n && !MayBegin(n)) full = true;  // woken once half of the room is free again
+      return nullptr;
+    }
+    return n;
   }
 
   // Frees `n` once it is taken and no node below it is left, and so on upwards.
@@ -422,75 +481,96 @@ struct Walk::State {
     }
   }
 
+  // Within the room ahead; and beyond it for the few folders the consumer comes to next, which
+  // became known only after the room was taken by folders further on.
   bool MayBegin(const Node* n) const {
-    return n == head || (ahead < rules.maxAhead && aheadEntries < rules.maxAheadEntries);
+    if (ahead < rules.maxAhead && aheadEntries < rules.maxAheadEntries) return true;
+    std::size_t steps = 0;
+    for (const Node* m = head; m && steps < kReach; m = m->next, ++steps) {
+      if (m == n) return true;
+    }
+    return false;
   }
 
-  void ReaderLoop() {
-    std::unique_lock<std::mutex> guard(lock);
+  void ReaderLoop(std::size_t maker) {
+    Locked guard(*this);
     for (;;) {
       if (cancelled) return;
-      if (!recycled.empty()) {
-        auto spent = std::move(recycled);
-        recycled.clear();
+      if (!recycled[maker].empty()) {
+        // Freed by the thread that made it: freeing another thread's memory contends for
+        // that thread's malloc arena.
+        auto spent = std::move(recycled[maker]);
+        recycled[maker].clear();
         guard.unlock();
         spent.clear();
         guard.lock();
         continue;
       }
-      Node* n = unreadHead;
-      if (n && MayBegin(n) && (!starved || n == head)) {
+      if (Node* n = Pick(maker)) {
         Begin(n);
         guard.unlock();
-        Read(n);
+        while (n) n = Read(n, maker);
         guard.lock();
         continue;
       }
-      // Out of room: woken once half of it is free again, not for every folder taken.
-      if (n && !MayBegin(n)) full = true;
       ++idleReaders;
-      work.wait(guard);
+      work.wait(guard.get());
       --idleReaders;
     }
   }
 
   std::unique_ptr<WalkFolder> Next() {
-    std::unique_lock<std::mutex> guard(lock);
+    if (taken.empty()) TakeBatch();
+    if (taken.empty()) return nullptr;
+    Taken next = std::move(taken.front());
+    taken.pop_front();
+    if (next.failure) std::rethrow_exception(next.failure);
+    return std::move(next.folder);
+  }
+
+  // Takes the next folder in walk order, waiting for it, and the read ones right after it:
+  // one lock for a batch.
+  void TakeBatch() {
+    Locked guard(*this);
+    for (auto& folder : given) recycled[folder->maker].push_back(std::move(folder));
+    given.clear();
     for (;;) {
       Node* n = head;
-      if (!n) return nullptr;
+      if (!n) return;
       if (n->state == Node::State::Known) {
         Begin(n);
         guard.unlock();
-        Read(n);
+        Read(n, kConsumer);
         guard.lock();
         continue;
       }
       if (n->state == Node::State::Reading) {
         consumerWaiting = true;
-        ready.wait(guard);
+        ready.wait(guard.get());
         consumerWaiting = false;
         continue;
       }
+      break;
+    }
+    for (Node* n = head; n && n->state == Node::State::Read && taken.size() < kBatch; n = head) {
       Unlink(n);
       n->state = Node::State::Taken;
       --ahead;
       aheadEntries -= n->result->entries.size();
-      auto result = std::move(n->result);
-      const std::exception_ptr failure = n->failure;
+      taken.push_back({std::move(n->result), n->failure});
       if (n == root) {
-        if (root->live == 0) root->folder.reset();
+        if (root->live == 0 && root->folder) closing.push_back(std::move(root->folder));
       } else {
         Release(n);
       }
-      const bool wake = full && ahead <= rules.maxAhead / 2 &&
-                        aheadEntries <= rules.maxAheadEntries / 2 && idleReaders > 0;
-      if (wake) full = false;
-      guard.unlock();
-      if (wake) work.notify_all();
-      if (failure) std::rethrow_exception(failure);
-      return result;
     }
+    // Room again: the first unread folders, which the consumer comes to next, are read first.
+    const bool wake = full && ahead + 2 * kBatch <= rules.maxAhead &&
+                      aheadEntries <= rules.maxAheadEntries - rules.maxAheadEntries / 8 &&
+                      idleReaders > 0;
+    if (wake) full = false;
+    guard.unlock();
+    if (wake) work.notify_all();
   }
 };
 
@@ -500,9 +580,10 @@ Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::m
   s.rootPath = root.path();
   s.root->folder = s.Share(std::move(root));
   s.head = s.tail = s.unreadHead = s.unreadTail = s.root;
+  s.recycled.resize(s.rules.threads);
   for (std::size_t i = 0; i < s.rules.threads; ++i) {
     try {
-      s.threads.emplace_back([&s] { s.ReaderLoop(); });
+      s.threads.emplace_back([&s, i] { s.ReaderLoop(i); });
     } catch (const std::system_error&) {
       break;  // fewer threads, or none: the consumer reads what they do not
     }
@@ -527,6 +608,7 @@ Walk::~Walk() {
     s.Release(n);
   }
   s.Spare(0);
+  s.closing.clear();
   if (s.root) {
     s.root->result.reset();
     s.root->folder.reset();
@@ -534,14 +616,29 @@ Walk::~Walk() {
   delete s.root;
 }
 
+Locked::Locked(Walk::State& s) : s_(s), guard_(s.lock, std::defer_lock) { lock(); }
+
+void Locked::lock() {
+  for (int i = 0; i < kSpins; ++i) {
+    if (guard_.try_lock()) return;
+    CpuRelax();
+  }
+  guard_.lock();
+}
+
+void Locked::unlock() {
+  if (!guard_.owns_lock()) return;
+  auto doomed = std::move(s_.closing);
+  s_.closing.clear();
+  guard_.unlock();
+}
+
 std::unique_ptr<WalkFolder> Walk::Next() { return state_->Next(); }
 
 void Walk::Recycle(std::unique_ptr<WalkFolder> folder) {
   if (!folder) return;
-  State& s = *state_;
-  if (s.threads.empty()) return;
-  const std::lock_guard<std::mutex> guard(s.lock);
-  s.recycled.push_back(std::move(folder));
+  // Handed on to its reader at the next Next, which takes the lock anyway.
+  if (folder->maker < state_->threads.size()) state_->given.push_back(std::move(folder));
 }
 
 void Walk::WantSizes(bool wanted) { state_->sizesWanted.store(wanted, std::memory_order_relaxed); }
