@@ -5,12 +5,14 @@
 //     preview_bench DATA_FOLDER [--screenshot FILE.png]
 //
 // Prints one line: "preview: load_started_ms=.. first_rows_ms=.. loaded_ms=..
-// longest_event_gap_ms=.. items=.. peak_rss_mib=..". Needs a display (bench/preview_run starts
+// longest_event_gap_ms=.. items=.. peak_rss_mib=.. end_shows_last_row=0|1" (after one press of
+// End, is the last row in view). Needs a display (bench/preview_run starts
 // Xvfb).
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -98,20 +100,49 @@ int main(int argc, char** argv) {
   QObject::connect(&preview, &WebPreview::previewShown, [&] {
     loaded = clock.nsecsElapsed() / 1e6;
     QTimer::singleShot(500, [&] {
+      // One press of End, as the user gives it; then: is the last row in view?
+      QWidget* keys = view->focusProxy() ? view->focusProxy() : view;
+      keys->setFocus();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+      QApplication::sendEvent(keys, &press);
+      QApplication::sendEvent(keys, &release);
+    });
+    QTimer::singleShot(2500, [&] {
       view->page()->runJavaScript(
-          "document.getElementsByClassName('clsItem').length", [&](const QVariant& items) {
+          "(function () { var rows = document.getElementsByClassName('clsItem');"
+          " var r = rows.length ? rows[rows.length - 1].getBoundingClientRect() : null;"
+          " return [rows.length, !!r && r.height > 0 && r.top >= 0 &&"
+          " r.bottom <= innerHeight + 1, scrollY, innerHeight,"
+          " document.documentElement.scrollHeight, r ? r.top : -1]; })()",
+          [&](const QVariant& answer) {
+            const QVariantList values = answer.toList();
+            const int items = values.value(0).toInt();
+            const bool endShowsLast = values.value(1).toBool();
+            if (std::getenv("PREVIEW_BENCH_GAPS")) {
+              std::fprintf(stderr,
+                           "end: scrollY %g innerHeight %g scrollHeight %g last row at %g\n",
+                           values.value(2).toDouble(), values.value(3).toDouble(),
+                           values.value(4).toDouble(), values.value(5).toDouble());
+            }
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             std::printf(
                 "preview: load_started_ms=%.0f first_rows_ms=%.0f loaded_ms=%.0f "
-                "longest_event_gap_ms=%.1f items=%d peak_rss_mib=%.0f\n",
-                loadStarted, firstRows, loaded, gaps->longest(), items.toInt(),
-                usage.ru_maxrss / 1024.0);
+                "longest_event_gap_ms=%.1f items=%d peak_rss_mib=%.0f end_shows_last_row=%d\n",
+                loadStarted, firstRows, loaded, gaps->longest(), items, usage.ru_maxrss / 1024.0,
+                endShowsLast ? 1 : 0);
             std::fflush(stdout);
             if (!screenshot.isEmpty()) window.grab().save(screenshot);
             app.quit();
           });
     });
+  });
+  // A page that never comes is a result too, not a wait without end.
+  constexpr int kGiveUpMs = 10 * 60 * 1000;
+  QTimer::singleShot(kGiveUpMs, [&] {
+    std::fprintf(stderr, "preview_bench: no page after %d s\n", kGiveUpMs / 1000);
+    std::exit(1);
   });
   // Start once the window is up and the engine idle, as a user switching tabs would.
   QTimer::singleShot(1500, [&] {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include "lister/app/app_scheme.h"
 #include "lister/app/desktop_link_page.h"
 #include "lister/app/request_filter.h"
+#include "lister/app/web_lockdown.h"
 #include "lister/core/banner_notice.h"
 #include "lister/core/build_settings.h"
 
@@ -22,13 +24,17 @@ QString ScriptString(const QString& text) {
 
 }  // namespace
 
-Banner::Banner(QWidget* parent, QUrl address)
+Banner::Banner(QWidget* parent, QUrl address, std::chrono::milliseconds patience)
     : QObject(parent),
       address_(std::move(address)),
       noticeUrl_(QString("%1://banner/notice.html").arg(kAppScheme)),
-      profile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      profile_(web_lockdown::LockedProfile(this)),
       store_(new PageStore(this)),
-      view_(new QWebEngineView(parent)) {
+      view_(new QWebEngineView(parent)),
+      patience_(new QTimer(this)) {
+  patience_->setSingleShot(true);
+  patience_->setInterval(patience);
+  connect(patience_, &QTimer::timeout, this, &Banner::GiveUp);
   profile_->installUrlSchemeHandler(kAppScheme, store_);
   store_->SetPage(noticeUrl_, QByteArray::fromStdString(lister::BannerNoticePage()));
   profile_->setUrlRequestInterceptor(
@@ -52,11 +58,19 @@ QUrl Banner::DefaultAddress() { return QUrl(QString::fromUtf8(lister::kBannerUrl
 bool Banner::MayLoad(const QUrl& url) const {
   if (url == noticeUrl_) return true;
   const QString scheme = url.scheme().toLower();
-  return (scheme == "http" || scheme == "https") && url.host() == address_.host();
+  return (scheme == "http" || scheme == "https") && SameSite(url, address_);
 }
 
 void Banner::StartBanner() {
-  if (view_) view_->load(address_);
+  if (!view_) return;
+  patience_->start();
+  view_->load(address_);
+}
+
+void Banner::GiveUp() {
+  if (!view_) return;
+  gaveUp_ = true;
+  view_->load(noticeUrl_);
 }
 
 void Banner::SetBannerHtml(const QString& html) {
@@ -72,15 +86,18 @@ void Banner::SetBannerHtml(const QString& html) {
 void Banner::WebBrowser1DocumentComplete() {
   if (!view_ || view_->page()->isLoading()) return;
   if (view_->url() == noticeUrl_) {
+    patience_->stop();
     SetBannerHtml(QString::fromStdString(lister::BannerNoticeHtml()));
     emit bannerSettled(false);
     return;
   }
+  if (gaveUp_) return;
   QPointer<Banner> self(this);
   view_->page()->runJavaScript(
       "document.body ? document.body.outerHTML : ''", [self](const QVariant& result) {
-        if (!self || !self->view_) return;
+        if (!self || !self->view_ || self->gaveUp_) return;
         if (result.toString().contains(QString::fromUtf8(lister::kBannerMarker))) {
+          self->patience_->stop();
           emit self->bannerSettled(true);
         } else {
           self->view_->load(self->noticeUrl_);

@@ -9,15 +9,18 @@ class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
 /// A sandboxed page whose links leave it only for the desktop. A link of one of
-/// `desktopSchemes` that the user really clicked (a mouse release or Enter/Space key on the view
-/// from the window system, moments before), whether in place or asking for a new window
-/// (target "_blank"), is handed to the desktop (QDesktopServices::openUrl), which opens a file
-/// with its default application and a web address in the desktop's browser. Everything else that
-/// would leave the page is refused: navigations by script, forms, window.open, frames, history,
-/// and any link of another scheme. The page itself only navigates to what `mayLoad` accepts.
+/// `desktopSchemes` leaves it when the user's own press and release of the mouse (from the window
+/// system, on this page's view) were both on that very link element, and the navigation that
+/// follows (in place, or asking for a new window, as target "_blank" does) is to the link's
+/// address: it is handed to the desktop (QDesktopServices::openUrl), which opens a file with its
+/// default application and a web address in the desktop's browser. A `file:` address naming a
+/// host other than this one is never handed on. Everything else that would leave the page is
+/// refused: navigations by script (even right after a click elsewhere), clicks by script, forms,
+/// window.open, frames, history, and any link of another scheme. The page itself only navigates
+/// to what `mayLoad` accepts.
 ///
-/// Script runs, but may neither read local files nor reach remote addresses, open windows or
-/// touch the clipboard; no plugins.
+/// The links under the pointer are read in the program's own script world, which the page's
+/// script cannot reach or change.
 class DesktopLinkPage : public QWebEnginePage {
   Q_OBJECT
 
@@ -33,11 +36,18 @@ class DesktopLinkPage : public QWebEnginePage {
 
  private:
   void OnNewWindow(QWebEngineNewWindowRequest& request);
-  /// Hands `url` to the desktop when the user has just acted and its scheme is one of ours.
-  bool OpenOnDesktop(const QUrl& url);
-  bool UserJustActed() const;
+  /// Notes the press or release of a button that follows links, at `point` in the view.
+  void OnButton(bool press, QPointF point);
+  /// Records a navigation the page asked for; it leaves only if it matches the released link.
+  void Requested(const QUrl& url);
+  /// Hands the released link to the desktop once the page has asked to go there.
+  void OpenWhenMatched();
+  bool MayOpen(const QUrl& url) const;
 
   QStringList desktopSchemes_;
   std::function<bool(const QUrl&)> mayLoad_;
-  QElapsedTimer sinceInput_;
+  quint64 releases_ = 0;  // the latest release's number; an older answer is stale
+  QUrl releasedLink_;     // the link both pressed and released on, once the page has said
+  QElapsedTimer sinceRelease_;
+  QList<QUrl> requested_;  // navigations asked for since the latest release
 };

@@ -288,6 +288,9 @@ void LinePane::contextMenuEvent(QContextMenuEvent* event) {
   add(qtText("Delete"), &LinePane::EraseForward, HasSelection(), QKeySequence::Delete);
   menu.addSeparator();
   add(qtText("Select All"), &LinePane::SelectAll, !lines_.Empty(), QKeySequence::SelectAll);
+  // What others gave the pane (the find bar's 查找).
+  if (!actions().isEmpty()) menu.addSeparator();
+  menu.addActions(actions());
   menu.exec(event->globalPos());
 }
 

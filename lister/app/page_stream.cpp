@@ -12,13 +12,24 @@ PageStream::~PageStream() {
   std::lock_guard lock(writer_->mutex_);
   writer_->device_ = nullptr;
   writer_->pieces_.clear();
+  writer_->queued_ = 0;
+  writer_->drained_.notify_all();
 }
 
-void PageStream::Writer::Append(QByteArray bytes) {
-  std::lock_guard lock(mutex_);
-  if (!device_) return;
+bool PageStream::Writer::Append(QByteArray bytes) {
+  std::unique_lock lock(mutex_);
+  drained_.wait(lock, [this] { return !device_ || cancelled_ || queued_ < kQueuedBytes; });
+  if (!device_ || cancelled_) return false;
+  queued_ += bytes.size();
   pieces_.push_back(std::move(bytes));
   Notify(false);
+  return true;
+}
+
+void PageStream::Writer::Cancel() {
+  std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  drained_.notify_all();
 }
 
 void PageStream::Writer::Finish() {
@@ -61,12 +72,14 @@ qint64 PageStream::readData(char* data, qint64 maxSize) {
     const qint64 take = std::min<qint64>(maxSize - done, piece.size());
     std::memcpy(data + done, piece.constData(), static_cast<std::size_t>(take));
     done += take;
+    writer_->queued_ -= take;
     if (take == piece.size()) {
       pieces.pop_front();
     } else {
       piece.remove(0, take);
     }
   }
+  if (done > 0) writer_->drained_.notify_all();
   if (done == 0 && writer_->finished_) return -1;
   return done;
 }

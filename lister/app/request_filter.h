@@ -5,6 +5,13 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <functional>
 
+/// `url`'s port, or its scheme's default port (80 for http and ws, 443 for https and wss) when
+/// it names none; -1 for a scheme without one.
+int SitePort(const QUrl& url);
+/// True when `a` and `b` are of one site: the same scheme, host and port (a scheme's default
+/// port when none is given).
+bool SameSite(const QUrl& a, const QUrl& b);
+
 class RequestFilter : public QWebEngineUrlRequestInterceptor {
   Q_OBJECT
 

@@ -21,6 +21,7 @@
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
+#include "lister/app/pane_find.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/caption.h"
@@ -160,12 +161,14 @@ void TFMain::BuildWorkArea() {
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   text->addWidget(RichEdit1);
+  new PaneFind(RichEdit1, TabSheet1, text);  // Ctrl+F in the tab
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName("TabSheet2");
   auto* previewArea = new QVBoxLayout(TabSheet2);
   previewArea->setContentsMargins(0, 0, 0, 0);
   preview = new WebPreview(dataFolder_, TabSheet2);
   previewArea->addWidget(preview->WebBrowser2());
+  preview->AddFindBar(TabSheet2, previewArea);
   PageControl1->addTab(TabSheet1, QString::fromUtf8("文本"));
   PageControl1->addTab(TabSheet2, QString::fromUtf8("网页"));
   PageControl1->setCurrentIndex(0);

@@ -1,16 +1,26 @@
 #include "lister/app/web_preview.h"
 
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "lister/app/app_scheme.h"
 #include "lister/app/desktop_link_page.h"
+#include "lister/app/find_bar.h"
+#include "lister/app/page_find.h"
 #include "lister/app/page_stream.h"
+#include "lister/app/preview_menu.h"
 #include "lister/app/request_filter.h"
+#include "lister/app/web_lockdown.h"
 #include "lister/core/document_file.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
@@ -22,6 +32,9 @@ constexpr const char* kHost = "tree";
 // The pieces the engine is handed: large enough to keep the calls few, small enough that the
 // first rows arrive at once.
 constexpr qsizetype kPieceBytes = 1 << 18;
+// What an edited stylesheet may take before it is stopped.
+constexpr std::size_t kStylesheetMemory = std::size_t{2} << 30;
+constexpr std::chrono::seconds kStylesheetTime{120};
 
 // Put first in every page served, so it binds before any of the page's own markup: nothing but
 // inline script and style, no fetch of any kind, no form target, no base address.
@@ -29,11 +42,6 @@ constexpr const char* kPolicy =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
     "script-src 'unsafe-inline'; style-src 'unsafe-inline'; form-action 'none'; "
     "base-uri 'none'\">";
-
-// Also put first in the tree's page: folders out of view are neither laid out nor painted until
-// scrolled to, whatever copy of the stylesheet (an earlier version's, say) made the page.
-constexpr const char* kContainment =
-    "<style>.shown { content-visibility: auto; contain-intrinsic-size: auto 19px }</style>";
 
 QByteArray ErrorPage(const QString& text) {
   return QByteArray(kPolicy) +
@@ -45,15 +53,24 @@ QByteArray ErrorPage(const QString& text) {
 
 bool IsOwnPage(const QUrl& url) { return url.scheme() == kAppScheme && url.host() == kHost; }
 
+QLabel* NoteLabel(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
 }  // namespace
 
 WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
     : QObject(parent),
       dataFolder_(std::move(dataFolder)),
-      profile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      profile_(web_lockdown::LockedProfile(this)),
       store_(new PageStore(this)),
       view_(new QWebEngineView(parent)),
-      progress_(new QLabel(view_)) {
+      note_(new QFrame(view_)),
+      progress_(NoteLabel("PreviewProgress", note_)),
+      cancel_(new QPushButton(QStringLiteral("取消"), note_)),
+      deepNote_(NoteLabel("PreviewDeepNote", view_)) {
   profile_->installUrlSchemeHandler(kAppScheme, store_);
   profile_->setUrlRequestInterceptor(new RequestFilter(IsOwnPage, this));
   view_->setObjectName("WebBrowser2");
@@ -61,32 +78,79 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
   // view while it is going.
   page_ = new DesktopLinkPage(profile_, {"file"}, IsOwnPage, this);
   view_->setPage(page_);
-  connect(view_, &QWebEngineView::loadFinished, this, &WebPreview::OnLoadFinished);
-  progress_->setObjectName("PreviewProgress");
+  connect(page_, &QWebEnginePage::loadingChanged, this, &WebPreview::OnLoading);
+  menu_ = new PreviewMenu(view_, this);
+
+  const QString noteStyle = "background-color: #FFFFE1; border: 1px solid #999999; padding: 4px;";
+  note_->setObjectName("PreviewNote");
+  note_->setStyleSheet("QFrame#PreviewNote { " + noteStyle + " }");
+  auto* row = new QHBoxLayout(note_);
+  row->setContentsMargins(4, 2, 4, 2);
   progress_->setText(QStringLiteral("正在生成网页……"));
-  progress_->setStyleSheet("background-color: #FFFFE1; border: 1px solid #999999; padding: 4px;");
-  progress_->move(8, 8);
-  progress_->adjustSize();
-  progress_->hide();
+  cancel_->setObjectName("PreviewCancel");
+  row->addWidget(progress_);
+  row->addWidget(cancel_);
+  connect(cancel_, &QPushButton::clicked, this, &WebPreview::Cancel);
+  note_->adjustSize();
+  note_->hide();
+  deepNote_->setText(QString::fromUtf8("tree.xml 的文件夹嵌套超过 %1 层：更深的文件夹平铺显示在第 "
+                                       "%1 层。")
+                         .arg(kMaxLevels));
+  deepNote_->setStyleSheet(noteStyle);
+  deepNote_->adjustSize();
+  deepNote_->hide();
+  if (parent) parent->installEventFilter(this);
 }
 
 WebPreview::~WebPreview() {
+  Cancel();
   if (worker_.joinable()) worker_.join();
   delete view_;
   delete page_;  // before the profile it uses
+}
+
+void WebPreview::PlaceNotes() {
+  // In the lower corners, clear of the first rows a page shows.
+  const int bottom = view_->height() - 8;
+  note_->adjustSize();
+  note_->move(std::max(8, view_->width() - note_->width() - 24), bottom - note_->height());
+  deepNote_->move(8, bottom - deepNote_->height());
+}
+
+FindBar* WebPreview::AddFindBar(QWidget* tab, QBoxLayout* layout) {
+  FindBar* bar = (new PageFind(view_, tab, layout))->Bar();
+  menu_->SetFindAction(bar->FindAction());
+  return bar;
+}
+
+bool WebPreview::eventFilter(QObject* watched, QEvent* event) {
+  // The other tab chosen: a page nobody looks at is not worth waiting for. A window minimised
+  // hides spontaneously, and keeps working.
+  if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous()) Cancel();
+  if (watched == parent() && event->type() == QEvent::Resize) PlaceNotes();
+  return false;
 }
 
 void WebPreview::ShowPreview() {
   if (!dataFolder_ || !view_) return;
   if (!platform::Exists(platform::Join(*dataFolder_, lister::kDocumentName))) return;
   busy_ = true;
-  progress_->show();
-  progress_->raise();
+  deepNote_->hide();
+  PlaceNotes();
+  note_->show();
+  note_->raise();
   if (working_) {
     again_ = true;  // the run under way may predate the document: render once more after it
     return;
   }
   StartTransform();
+}
+
+void WebPreview::Cancel() {
+  if (!working_) return;
+  again_ = false;
+  cancelled_->store(true);
+  writer_->Cancel();
 }
 
 void WebPreview::StartTransform() {
@@ -95,23 +159,41 @@ void WebPreview::StartTransform() {
   again_ = false;
   // The engine starts on the page at once and reads it as the transformation makes it.
   auto* stream = new PageStream;
-  std::shared_ptr<PageStream::Writer> writer = stream->writer();
+  writer_ = stream->writer();
+  cancelled_ = std::make_shared<std::atomic<bool>>(false);
   const QUrl url = NextUrl();
   store_->Clear();
   store_->SetStream(url, stream);
   pageUrl_ = url;
+  pageLoaded_ = false;
+  streamUrl_ = url;
+  streamLoading_ = true;
   view_->load(url);
   const std::string document = platform::Join(*dataFolder_, lister::kDocumentName);
-  worker_ = std::thread([this, document, writer] {
-    writer->Append(QByteArray(kPolicy) + kContainment);
+  worker_ = std::thread([this, document, writer = writer_, cancelled = cancelled_] {
+    std::atomic<bool> flattened{false};
+    lister::TransformLimits limits;
+    limits.maxLevels = kMaxLevels;
+    limits.flattened = &flattened;
+    limits.memoryBytes = kStylesheetMemory;
+    limits.time = kStylesheetTime;
+    limits.cancel = cancelled.get();
     QString error;
     try {
-      QByteArray piece;
-      lister::TransformTreeDocument(document, [&](std::string_view bytes) {
-        piece.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        if (piece.size() >= kPieceBytes) writer->Append(std::exchange(piece, QByteArray()));
-      });
-      writer->Append(piece);
+      QByteArray piece = kPolicy;
+      const auto hand = [&] {
+        if (!writer->Append(std::exchange(piece, QByteArray()))) {
+          throw lister::TransformCancelled("the transformation was cancelled");
+        }
+      };
+      lister::TransformTreeDocument(
+          document,
+          [&](std::string_view bytes) {
+            piece.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            if (piece.size() >= kPieceBytes) hand();
+          },
+          lister::TransformEngine::Fastest, limits);
+      hand();
     } catch (const lister::TransformError& e) {
       error = QString::fromStdString(e.what());
     } catch (const platform::SystemError& e) {
@@ -120,8 +202,9 @@ void WebPreview::StartTransform() {
       error = QStringLiteral("out of memory");
     }
     writer->Finish();
+    const bool flat = flattened.load();
     QMetaObject::invokeMethod(
-        this, [this, error] { OnTransformed(error); }, Qt::QueuedConnection);
+        this, [this, error, flat] { OnTransformed(error, flat); }, Qt::QueuedConnection);
   });
 }
 
@@ -130,31 +213,55 @@ QUrl WebPreview::NextUrl() {
   return QUrl(QString("%1://%2/page-%3.html").arg(kAppScheme, kHost).arg(++shown_));
 }
 
-void WebPreview::OnTransformed(const QString& error) {
+void WebPreview::OnTransformed(const QString& error, bool flattened) {
   working_ = false;
   if (again_) {
     StartTransform();
     return;
   }
-  progress_->hide();
+  note_->hide();
   if (!error.isEmpty()) {
-    // Whatever part of a page was shown goes: the tab says why there is none.
-    pageUrl_ = NextUrl();
-    store_->Clear();
-    store_->SetPage(pageUrl_, ErrorPage(error));
+    ShowError(error);
+    return;
+  }
+  if (flattened) {
+    deepNote_->adjustSize();
+    PlaceNotes();
+    deepNote_->show();
+    deepNote_->raise();
+  }
+  if (pageLoaded_) Done();
+}
+
+void WebPreview::ShowError(const QString& error) {
+  // Whatever part of a page was shown goes: the tab says why there is none.
+  pageUrl_ = NextUrl();
+  pageLoaded_ = false;
+  store_->Clear();
+  store_->SetPage(pageUrl_, ErrorPage(error));
+  // A navigation asked for while the engine still ends the streamed page can be lost: the
+  // error page waits for that end.
+  if (streamLoading_) {
+    errorWaits_ = true;
+  } else {
     view_->load(pageUrl_);
-  } else if (finishedUrl_ == pageUrl_) {
-    Done();
   }
 }
 
 void WebPreview::Done() {
   busy_ = false;
-  progress_->hide();
+  note_->hide();
   emit previewShown();
 }
 
-void WebPreview::OnLoadFinished() {
-  finishedUrl_ = view_->url();
-  if (busy_ && !working_ && finishedUrl_ == pageUrl_) Done();
+void WebPreview::OnLoading(const QWebEngineLoadingInfo& info) {
+  if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+  if (info.url() == streamUrl_) {
+    streamLoading_ = false;
+    if (std::exchange(errorWaits_, false)) view_->load(pageUrl_);
+  }
+  // Only the load of the latest page counts, however the loads before it ended.
+  if (info.url() != pageUrl_) return;
+  pageLoaded_ = true;
+  if (busy_ && !working_) Done();
 }

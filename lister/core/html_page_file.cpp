@@ -1,9 +1,7 @@
 #include "lister/core/html_page_file.h"
 
 #include <cerrno>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 #include "lister/core/document_file.h"
@@ -12,6 +10,7 @@
 #include "lister/core/stylesheet.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
+#include "platform/file_reader.h"
 #include "platform/file_writer.h"
 
 namespace lister {
@@ -24,17 +23,27 @@ std::filesystem::path MakeScratchFolder() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto folder = base / ("ramivue-" + std::to_string(random()));
-    if (std::filesystem::create_directory(folder, ec)) return folder;
+    if (std::filesystem::create_directory(folder, ec)) {
+      // Only the user may enter it, before anything is written into it: the run's document
+      // is nobody else's to read.
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, ec);
+      if (!ec) return folder;
+      std::error_code ignored;
+      std::filesystem::remove(folder, ignored);
+    }
     if (ec) throw platform::SystemError(ec.value(), folder.string());
   }
   throw platform::SystemError(EEXIST, base.string());
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// Copies `from` to `to` piece by piece; a failed read is an error like a failed write.
+void CopyFile(const std::string& from, const std::string& to) {
+  std::optional<platform::FileWriter> writer;
+  platform::ReadRegularFileInPieces(
+      from, [&](const platform::FileId&) { writer.emplace(to); },
+      [&](std::string_view bytes) { writer->Write(bytes); });
+  writer->Commit();
 }
 
 }  // namespace
@@ -57,9 +66,12 @@ std::string HtmlPageFile::Finish() {
     EnsureStylesheet(scratch_.string());
     ExportHtml(DocumentPath(), htmlPath_);
     if (xmlPath_) {
-      platform::WriteWholeFile(*xmlPath_, ReadWhole(DocumentPath()));
+      CopyFile(DocumentPath(), *xmlPath_);
     }
   } catch (const platform::SystemError& e) {
+    if (e.path() == DocumentPath()) {
+      return "cannot read " + e.path() + ": " + platform::SystemMessage(e.error());
+    }
     return CannotCreateFileMessage(e.path(), e.error());
   } catch (const TransformError& e) {
     return e.what();

@@ -62,13 +62,40 @@ function Click(obj) {
   }
   MouseOut(obj);
 }
+
+// An addition: each open folder is given the height its rows take, so that the scroll bar is
+// true while folders out of view are neither laid out nor painted (see the style).
+function SizeFolders() {
+  var leaf = document.querySelector("div.clsItem:not([Expanded])");
+  var row = leaf ? leaf.getBoundingClientRect().height : 0;
+  if (!row) return;
+  function rows(list) {
+    var n = 0;
+    for (var item = list.firstElementChild; item; item = item.nextElementSibling) {
+      if (item.className != "clsItem") continue;
+      n++;
+      var sub = item.lastElementChild;
+      if (sub && sub.tagName == "DIV") {
+        var inner = rows(sub);
+        if (sub.className == "shown") {
+          sub.style.containIntrinsicSize = "auto " + inner * row + "px";
+          n += inner;
+        }
+      }
+    }
+    return n;
+  }
+  rows(document.body);
+}
+window.addEventListener("load", SizeFolders);
 //-->]]></script>
 <!-- The last rules are additions. The first ones were written for an engine that gave inline
      boxes a width and a height; here the toggle and the label are made boxes of their own, so
      each toggle is the small square with its sign in the middle, and a row's border and padding
      stay inside its row instead of painting over the descenders of the row above. Folders out
      of view are neither laid out nor painted until scrolled to, so a large tree shows its first
-     rows at once. -->
+     rows at once; SizeFolders gives each its true height once the page is loaded, which a row
+     that never wraps makes the same for every row. -->
 <style type="text/css"><![CDATA[
 BODY { cursor: default; font-size: 9pt; background-color: #F1F1F1 }
 span { padding: 2px 3px; position: relative; display: inline; top: -2px; height: 17px; border: solid 1px #f1f1f1 }
@@ -91,6 +118,7 @@ span.clsUnavailable { height: 0px; padding: 0px; top: 0px; border: none; color: 
 div.clsItem > span { display: inline-block; box-sizing: border-box; height: auto; top: 0px; vertical-align: middle; line-height: 13px }
 span.clsSpace > span { display: block; box-sizing: border-box; width: 11px; height: 11px; padding: 0px; top: 0px; line-height: 9px; text-align: center }
 span.clsSpace > span.clsExpand { line-height: 7px }
+div.clsItem { white-space: nowrap }
 .shown { content-visibility: auto; contain-intrinsic-size: auto 19px }
 ]]></style>
 <title></title>

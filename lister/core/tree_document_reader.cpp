@@ -151,22 +151,92 @@ xmlSAXHandler RefusingHandler() {
   return sax;
 }
 
+// What the parser said of the fault it stopped on, with its line.
+std::string ParserDetail(xmlParserCtxtPtr parser) {
+  if (!parser || !parser->lastError.message) return "";
+  std::string text = parser->lastError.message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return "line " + std::to_string(parser->lastError.line) + ": " + text;
+}
+
 }  // namespace
+
+struct DocumentStream::State {
+  DepthLimit depth;
+  xmlSAXHandler sax{};
+  ParseState parse;
+  ParserPtr parser;
+  std::string url;
+  bool started = false;
+  bool finished = false;
+  std::string head;  // the first bytes, which tell the parser the encoding
+};
+
+DocumentStream::DocumentStream(const std::string& url, ElementHandler& handler)
+    : state_(std::make_unique<State>()) {
+  state_->sax = RefusingHandler();
+  state_->sax.startElementNs = StreamStart;
+  state_->sax.endElementNs = StreamEnd;
+  state_->parse.handler = &handler;
+  state_->url = url;
+}
+
+DocumentStream::~DocumentStream() = default;
+
+bool DocumentStream::Feed(std::string_view bytes) {
+  State& s = *state_;
+  if (!s.started) {
+    s.head.append(bytes);
+    if (s.head.size() < 4) return true;
+    s.parser.reset(xmlCreatePushParserCtxt(&s.sax, &s.parse, s.head.data(), 4, s.url.c_str()));
+    if (!s.parser) return false;
+    s.started = true;
+    s.parse.ctxt = s.parser.get();
+    s.parser->_private = &s.parse;
+    // With no declarations allowed, only the predefined entities remain to be replaced.
+    xmlCtxtUseOptions(s.parser.get(), XML_PARSE_NONET | XML_PARSE_NOENT);
+    bytes = std::string_view(s.head).substr(4);
+  }
+  while (!bytes.empty() && !s.parse.doctype && !s.parser->disableSAX) {
+    const std::size_t size = std::min(kChunk, bytes.size());
+    xmlParseChunk(s.parser.get(), bytes.data(), static_cast<int>(size), 0);
+    bytes.remove_prefix(size);
+  }
+  s.head.clear();
+  return !s.parse.doctype && !s.parser->disableSAX;
+}
+
+ReadProblem DocumentStream::Finish() {
+  State& s = *state_;
+  if (!s.started) {
+    // Shorter than the parser's first look: parsed in one go.
+    ParserPtr parser;
+    ParseState state;
+    state.handler = s.parse.handler;
+    const ReadProblem problem =
+        Parse(s.head, s.url, &s.sax, &state, state, XML_PARSE_NONET | XML_PARSE_NOENT, parser);
+    s.parser = std::move(parser);
+    return problem;
+  }
+  if (!s.finished && !s.parse.doctype && !s.parser->disableSAX) {
+    xmlParseChunk(s.parser.get(), nullptr, 0, 1);
+  }
+  s.finished = true;
+  if (s.parse.doctype) return ReadProblem::HasDoctype;
+  return s.parser->wellFormed ? ReadProblem::None : ReadProblem::Malformed;
+}
+
+std::string DocumentStream::Detail() const { return ParserDetail(state_->parser.get()); }
 
 ReadProblem StreamDocument(std::string_view bytes, const std::string& url,
                            ElementHandler& handler) {
-  xmlSAXHandler sax = RefusingHandler();
-  sax.startElementNs = StreamStart;
-  sax.endElementNs = StreamEnd;
-  ParseState state;
-  state.handler = &handler;
-  ParserPtr parser;
-  // With no declarations allowed, only the predefined entities remain to be replaced.
-  return Parse(bytes, url, &sax, &state, state, XML_PARSE_NONET | XML_PARSE_NOENT, parser);
+  DocumentStream stream(url, handler);
+  stream.Feed(bytes);
+  return stream.Finish();
 }
 
 std::optional<std::string> StylesheetHref(std::string_view bytes, const std::string& url,
-                                          ReadProblem& problem) {
+                                          ReadProblem& problem, std::string* detail) {
   xmlSAXHandler sax = RefusingHandler();
   sax.processingInstruction = PrologInstruction;
   sax.startElementNs = PrologEnds;
@@ -174,6 +244,7 @@ std::optional<std::string> StylesheetHref(std::string_view bytes, const std::str
   ParserPtr parser;
   problem = Parse(bytes, url, &sax, &state, state, XML_PARSE_NONET, parser);
   if (problem == ReadProblem::None && !state.stopped) problem = ReadProblem::Malformed;
+  if (detail && problem == ReadProblem::Malformed) *detail = ParserDetail(parser.get());
   return problem == ReadProblem::None ? state.href : std::nullopt;
 }
 

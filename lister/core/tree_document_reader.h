@@ -39,10 +39,32 @@ class ElementHandler {
 /// have seen part of a document that then turned out malformed.
 ReadProblem StreamDocument(std::string_view bytes, const std::string& url, ElementHandler& handler);
 
+/// The same for a document that comes in pieces, never held whole.
+class DocumentStream {
+ public:
+  DocumentStream(const std::string& url, ElementHandler& handler);
+  ~DocumentStream();
+  DocumentStream(const DocumentStream&) = delete;
+  DocumentStream& operator=(const DocumentStream&) = delete;
+
+  /// Parses the next piece; false once the parse has stopped on a fault or a refusal, which
+  /// Finish then reports.
+  bool Feed(std::string_view bytes);
+  /// Ends the document and returns the outcome.
+  ReadProblem Finish();
+  /// Why the document is malformed, as the parser said it ("line N: ..."); "" otherwise.
+  std::string Detail() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 /// The href of the first xml-stylesheet instruction of an XSL type before the root element, read
-/// from the prolog only; `problem` tells a refused or malformed prolog.
+/// from the prolog only; `problem` tells a refused or malformed prolog, and `detail`, when
+/// given, what the parser said of a malformed one.
 std::optional<std::string> StylesheetHref(std::string_view bytes, const std::string& url,
-                                          ReadProblem& problem);
+                                          ReadProblem& problem, std::string* detail = nullptr);
 
 /// The whole document as a tree, entities left as they are; null with `problem` set on failure.
 XmlDocPtr ReadDocument(std::string_view bytes, const std::string& url, ReadProblem& problem);

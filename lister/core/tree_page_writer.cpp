@@ -8,7 +8,8 @@
 namespace lister {
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 18;
+// The document is parsed in pieces of this size, and the page handed on after each one.
+constexpr std::size_t kPiece = 1 << 16;
 
 // libxml2's HTML escaping of text and of attribute values ('&{...}' stays as it is in a value,
 // an old HTML form that the serialiser keeps).
@@ -93,35 +94,47 @@ struct PendingNode {
 
 class PageWriter : public ElementHandler {
  public:
-  PageWriter(const PageSink& sink) : sink_(sink) {}
+  PageWriter(const PageSink& sink, std::size_t maxLevels) : sink_(sink), maxLevels_(maxLevels) {}
+
+  /// True once a folder deeper than the limit was met and its contents came out flat.
+  bool Flattened() const { return flattened_; }
 
   void Start(const xmlChar* name, const xmlChar* uri, int count,
              const xmlChar** attributes) override {
     const bool isTree = !uri && xmlStrEqual(name, BAD_CAST "Tree");
-    bool rendered = false;
+    char rendered = kNot;
     if (levels_.empty()) {
       rootIsTreeView_ = !uri && xmlStrEqual(name, BAD_CAST "TreeView");
     } else if (levels_.size() == 1) {
-      rendered = rootIsTreeView_ && isTree;
-    } else if (levels_.back()) {
+      rendered = rootIsTreeView_ && isTree ? kNested : kNot;
+    } else if (levels_.back() != kNot) {
       // Any element inside a rendered node makes it a folder; only Tree elements are rendered.
-      if (pending_) WriteOpening(true);
-      rendered = isTree;
+      if (pending_) {
+        // A folder as deep as the limit keeps its toggle and an empty list: what it holds
+        // follows it at its own level, so the page never nests deeper than the engine can.
+        const bool flat = maxLevels_ && levels_.size() - 1 >= maxLevels_;
+        WriteOpening(true);
+        if (flat) {
+          out_ += "</div></div>";
+          levels_.back() = kFlat;
+          flattened_ = true;
+        }
+      }
+      rendered = isTree ? kNested : kNot;
     }
     levels_.push_back(rendered);
     if (rendered) Hold(count, attributes);
   }
 
   void End() override {
-    if (levels_.back()) {
+    if (levels_.back() != kNot) {
       if (pending_) {
         WriteOpening(false);
-      } else {
+      } else if (levels_.back() == kNested) {
         out_ += "</div></div>";
       }
     }
     levels_.pop_back();
-    if (out_.size() >= kFlushAt) Flush();
   }
 
   void Flush() {
@@ -191,8 +204,12 @@ class PageWriter : public ElementHandler {
   }
 
   const PageSink& sink_;
+  // Per open element: not a rendered Tree, a rendered one, or a folder rendered flat.
+  static constexpr char kNot = 0, kNested = 1, kFlat = 2;
+  const std::size_t maxLevels_;
+  bool flattened_ = false;
   std::string out_;
-  std::vector<bool> levels_;  // per open element: is it a rendered Tree?
+  std::vector<char> levels_;
   bool rootIsTreeView_ = false;
   bool pending_ = false;
   PendingNode node_;
@@ -200,15 +217,58 @@ class PageWriter : public ElementHandler {
 
 }  // namespace
 
+struct TreePageWriter::State {
+  State(std::string u, std::string_view t, const PageSink& s, std::size_t max)
+      : url(std::move(u)), tail(t), sink(s), maxLevels(max), writer(s, max), stream(url, writer) {}
+  std::string url;
+  std::string tail;
+  const PageSink& sink;
+  std::size_t maxLevels;
+  PageWriter writer;
+  DocumentStream stream;
+
+  [[noreturn]] void Refuse(ReadProblem problem) const {
+    if (problem == ReadProblem::HasDoctype) throw TransformError(url + " " + kDoctypeRefused);
+    const std::string detail = stream.Detail();
+    throw TransformError("cannot read " + url + (detail.empty() ? "" : ": " + detail));
+  }
+};
+
+TreePageWriter::TreePageWriter(std::string url, std::string_view head, std::string_view tail,
+                               const PageSink& sink, std::size_t maxLevels)
+    : state_(std::make_unique<State>(std::move(url), tail, sink, maxLevels)) {
+  sink(head);
+}
+
+TreePageWriter::~TreePageWriter() = default;
+
+bool TreePageWriter::Flattened() const { return state_->writer.Flattened(); }
+
+void TreePageWriter::Feed(std::string_view bytes) {
+  State& s = *state_;
+  while (!bytes.empty()) {
+    const std::string_view piece = bytes.substr(0, kPiece);
+    bytes.remove_prefix(piece.size());
+    // The page goes on between pieces, never from inside the parser's callbacks, so that a
+    // sink that stops the page (a failed write, a cancel) unwinds through this code only.
+    if (!s.stream.Feed(piece)) s.Refuse(s.stream.Finish());
+    s.writer.Flush();
+  }
+}
+
+void TreePageWriter::Finish() {
+  State& s = *state_;
+  const ReadProblem problem = s.stream.Finish();
+  if (problem != ReadProblem::None) s.Refuse(problem);
+  s.writer.Flush();
+  s.sink(s.tail);
+}
+
 void WriteTreePage(std::string_view bytes, const std::string& url, std::string_view head,
                    std::string_view tail, const PageSink& sink) {
-  sink(head);
-  PageWriter writer(sink);
-  const ReadProblem problem = StreamDocument(bytes, url, writer);
-  if (problem == ReadProblem::HasDoctype) throw TransformError(url + " " + kDoctypeRefused);
-  if (problem != ReadProblem::None) throw TransformError("cannot read " + url);
-  writer.Flush();
-  sink(tail);
+  TreePageWriter writer(url, head, tail, sink);
+  writer.Feed(bytes);
+  writer.Finish();
 }
 
 }  // namespace lister

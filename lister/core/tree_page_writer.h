@@ -2,6 +2,7 @@
 // The carried stylesheet's transformation done directly: tree documents stream through it in
 // one pass with memory in proportion to their depth, and the page comes out byte for byte as
 // libxslt's HTML output of the carried stylesheet would.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,31 @@ namespace lister {
 /// may then have received part of the page.
 void WriteTreePage(std::string_view bytes, const std::string& url, std::string_view head,
                    std::string_view tail, const PageSink& sink);
+
+/// The same for a document that comes in pieces: the page goes to the sink as they come, and
+/// neither the document nor the page is ever held whole.
+class TreePageWriter {
+ public:
+  /// `maxLevels`, when not 0, is the deepest nesting of Tree elements rendered as nested: the
+  /// contents of a folder at that level follow it at its own level (its toggle and an empty
+  /// list stay), so the page's elements never nest deeper than a web engine can.
+  TreePageWriter(std::string url, std::string_view head, std::string_view tail,
+                 const PageSink& sink, std::size_t maxLevels = 0);
+  ~TreePageWriter();
+  TreePageWriter(const TreePageWriter&) = delete;
+  TreePageWriter& operator=(const TreePageWriter&) = delete;
+
+  /// Renders the next piece of the document. Throws TransformError as WriteTreePage does; what
+  /// the sink throws propagates.
+  void Feed(std::string_view bytes);
+  /// Ends the document and writes the tail.
+  void Finish();
+  /// True when some folder's contents came out flat (see maxLevels).
+  bool Flattened() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace lister

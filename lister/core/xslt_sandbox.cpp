@@ -141,13 +141,20 @@ xmlDocPtr XsltSandbox::Load(const char* pathOrUrl) {
   const std::string refused =
       std::string("access to ") + (pathOrUrl ? pathOrUrl : "?") + " refused";
   if (path.empty()) return Collect(refused + "\n", true), nullptr;
+  // Which file it is is checked once it is open and before a byte of it is read: a refused
+  // file costs nothing, whatever its size.
+  struct Refused {};
   platform::FileContents file;
   try {
-    file = platform::ReadRegularFile(path);
-  } catch (const platform::SystemError&) {
+    platform::ReadRegularFileInPieces(
+        path,
+        [&](const platform::FileId& id) {
+          if (std::find(readable_.begin(), readable_.end(), id) == readable_.end()) throw Refused{};
+        },
+        [&](std::string_view bytes) { file.bytes.append(bytes); });
+  } catch (const Refused&) {
     return Collect(refused + "\n", true), nullptr;
-  }
-  if (std::find(readable_.begin(), readable_.end(), file.id) == readable_.end()) {
+  } catch (const platform::SystemError&) {
     return Collect(refused + "\n", true), nullptr;
   }
   ReadProblem problem = ReadProblem::None;

@@ -15,10 +15,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "lister/core/stylesheet.h"
 #include "lister/core/tree_document_reader.h"
 #include "lister/core/tree_page_writer.h"
+#include "lister/core/xslt_child.h"
 #include "lister/core/xslt_sandbox.h"
 #include "platform/error.h"
 #include "platform/file_reader.h"
@@ -184,14 +186,20 @@ void Serialise(XsltSandbox& sandbox, xsltStylesheetPtr style, xmlDocPtr result,
 }
 
 // libxslt's whole path: any stylesheet but the carried one.
-void TransformWithLibxslt(XsltSandbox& sandbox, const platform::FileContents& document,
+void TransformWithLibxslt(XsltSandbox& sandbox, const std::string& document,
                           const std::string& docPath, const platform::FileContents& stylesheet,
-                          const std::string& stylePath, const PageSink& sink) {
+                          const std::string& stylePath, const PageSink& sink,
+                          std::size_t maxLevels) {
   ReadProblem problem = ReadProblem::None;
-  XmlDocPtr doc = ReadDocument(document.bytes, docPath, problem);
+  XmlDocPtr doc = ReadDocument(document, docPath, problem);
   if (!doc) {
     if (problem == ReadProblem::HasDoctype) Refuse(docPath, problem);
     Fail(sandbox, "cannot read " + docPath);
+  }
+  // The root element is one level more than its folders.
+  if (maxLevels && DocumentDepth(doc.get()) > maxLevels + 1) {
+    throw TransformError(docPath + " nests folders deeper than the " + std::to_string(maxLevels) +
+                         " levels a page can show");
   }
   sandbox.TakeError();  // what the parser recovered from is no fault of the stylesheet
   StylePtr style = LoadStylesheet(sandbox, stylesheet, stylePath);
@@ -222,10 +230,12 @@ PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& style
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A stylesheet's text without what cannot change the page's body: its comments, the text of its
-// style block and white space alone between tags. CDATA sections and processing instructions are
+// style and script blocks (the head, which libxslt makes of the very stylesheet, carries them)
+// and white space alone between tags. CDATA sections and processing instructions are
 // kept as they are, so that nothing in them passes for a comment.
 std::string BodyTemplatesOf(std::string_view xsl) {
   constexpr std::string_view kStyleOpen = "<style type=\"text/css\"><![CDATA[";
+  constexpr std::string_view kScriptOpen = "<script type=\"text/javascript\"><![CDATA[";
   std::string out;
   out.reserve(xsl.size());
   std::size_t pos = 0;
@@ -240,9 +250,10 @@ std::string BodyTemplatesOf(std::string_view xsl) {
     if (rest.starts_with("<!--")) {
       const std::size_t stop = xsl.find("-->", pos + 4);
       pos = stop == std::string_view::npos ? xsl.size() : stop + 3;
-    } else if (rest.starts_with(kStyleOpen)) {
-      out.append(kStyleOpen);
-      const std::size_t stop = xsl.find("]]>", pos + kStyleOpen.size());
+    } else if (rest.starts_with(kStyleOpen) || rest.starts_with(kScriptOpen)) {
+      const std::string_view open = rest.starts_with(kStyleOpen) ? kStyleOpen : kScriptOpen;
+      out.append(open);
+      const std::size_t stop = xsl.find("]]>", pos + open.size());
       pos = stop == std::string_view::npos ? xsl.size() : stop;
     } else if (rest.starts_with("<![CDATA[")) {
       copyThrough("]]>");
@@ -270,33 +281,105 @@ bool HasCarriedBodyTemplates(std::string_view stylesheet) {
   return BodyTemplatesOf(stylesheet) == carried;
 }
 
-void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
-                           TransformEngine engine) {
+namespace {
+
+// The prolog is read until the root element starts; one longer than this is read whole.
+constexpr std::size_t kLongestProlog = 1 << 20;
+
+// One document read in pieces: the prolog names the stylesheet, which decides whether the rest
+// streams through the page writer or is kept whole for libxslt.
+class DocumentPass {
+ public:
+  DocumentPass(XsltSandbox& sandbox, std::string docPath, const PageSink& sink,
+               TransformEngine engine, const TransformLimits& limits)
+      : sandbox_(sandbox),
+        docPath_(std::move(docPath)),
+        sink_(sink),
+        engine_(engine),
+        limits_(limits) {}
+
+  void Piece(std::string_view bytes) {
+    if (limits_.Cancelled()) throw TransformCancelled("the transformation was cancelled");
+    if (writer_) return writer_->Feed(bytes);
+    held_.append(bytes);
+    if (!stylesheet_) Decide(false);
+  }
+
+  void End() {
+    if (!stylesheet_) Decide(true);
+    if (writer_) {
+      writer_->Finish();
+      if (limits_.flattened && writer_->Flattened()) *limits_.flattened = true;
+      return;
+    }
+    if (!limits_.Isolated()) {
+      return TransformWithLibxslt(sandbox_, held_, docPath_, *stylesheet_, stylePath_, sink_,
+                                  limits_.maxLevels);
+    }
+    RunInChild(
+        [&](const PageSink& sink) {
+          TransformWithLibxslt(sandbox_, held_, docPath_, *stylesheet_, stylePath_, sink,
+                               limits_.maxLevels);
+        },
+        sink_, limits_, "stylesheet " + stylePath_);
+  }
+
+ private:
+  void Decide(bool atEnd) {
+    ReadProblem problem = ReadProblem::None;
+    std::string detail;
+    const auto href = StylesheetHref(held_, docPath_, problem, &detail);
+    if (problem == ReadProblem::Malformed && !atEnd && held_.size() < kLongestProlog) return;
+    if (problem == ReadProblem::HasDoctype) Refuse(docPath_, problem);
+    if (problem != ReadProblem::None) {
+      throw TransformError("cannot read " + docPath_ + (detail.empty() ? "" : ": " + detail));
+    }
+    if (!href) throw TransformError(docPath_ + " names no stylesheet");
+    const std::string folder = FolderOf(docPath_);
+    const auto stylePath = StylesheetPath(*href, folder);
+    if (!stylePath) {
+      throw TransformError("cannot read stylesheet " + *href + ": only a stylesheet in " + folder +
+                           " is applied");
+    }
+    stylePath_ = *stylePath;
+    stylesheet_ = Read(stylePath_, "stylesheet ");
+    sandbox_.AllowRead(stylesheet_->id);
+    if (engine_ == TransformEngine::Fastest && HasCarriedBodyTemplates(stylesheet_->bytes)) {
+      const PageFrame frame = CarriedFrame(sandbox_, *stylesheet_, stylePath_);
+      writer_ = std::make_unique<TreePageWriter>(docPath_, frame.head, frame.tail, sink_,
+                                                 limits_.maxLevels);
+      writer_->Feed(std::exchange(held_, std::string()));
+    }
+  }
+
+  XsltSandbox& sandbox_;
+  const std::string docPath_;
+  const PageSink& sink_;
+  const TransformEngine engine_;
+  const TransformLimits& limits_;
+  std::string held_;  // the prolog so far, or the whole document for libxslt
+  std::optional<platform::FileContents> stylesheet_;
+  std::string stylePath_;
+  std::unique_ptr<TreePageWriter> writer_;
+};
+
+}  // namespace
+
+void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink, TransformEngine engine,
+                           const TransformLimits& limits) {
   XsltSandbox sandbox;
   const std::string docPath = platform::Absolute(xmlPath);
-  const platform::FileContents document = Read(docPath, "");
-  sandbox.AllowRead(document.id);
-  ReadProblem problem = ReadProblem::None;
-  const auto href = StylesheetHref(document.bytes, docPath, problem);
-  if (problem != ReadProblem::None) {
-    if (problem == ReadProblem::HasDoctype) Refuse(docPath, problem);
-    Fail(sandbox, "cannot read " + docPath);
+  DocumentPass pass(sandbox, docPath, sink, engine, limits);
+  try {
+    platform::ReadRegularFileInPieces(
+        docPath, [&](const platform::FileId& id) { sandbox.AllowRead(id); },
+        [&](std::string_view bytes) { pass.Piece(bytes); });
+  } catch (const platform::SystemError& e) {
+    // A stylesheet that cannot be read says so itself; this is the document.
+    if (e.path() != docPath) throw;
+    throw TransformError("cannot read " + docPath + ": " + platform::SystemMessage(e.error()));
   }
-  if (!href) throw TransformError(docPath + " names no stylesheet");
-  const std::string folder = FolderOf(docPath);
-  const auto stylePath = StylesheetPath(*href, folder);
-  if (!stylePath) {
-    throw TransformError("cannot read stylesheet " + *href + ": only a stylesheet in " + folder +
-                         " is applied");
-  }
-  const platform::FileContents stylesheet = Read(*stylePath, "stylesheet ");
-  sandbox.AllowRead(stylesheet.id);
-  if (engine == TransformEngine::Fastest && HasCarriedBodyTemplates(stylesheet.bytes)) {
-    const PageFrame frame = CarriedFrame(sandbox, stylesheet, *stylePath);
-    WriteTreePage(document.bytes, docPath, frame.head, frame.tail, sink);
-    return;
-  }
-  TransformWithLibxslt(sandbox, document, docPath, stylesheet, *stylePath, sink);
+  pass.End();
 }
 
 std::string TransformTreeDocument(const std::string& xmlPath, TransformEngine engine) {

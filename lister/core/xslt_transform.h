@@ -1,6 +1,9 @@
 #pragma once
 // Applies the stylesheet that a tree document names (libxslt, XSLT 1.0), locked down so that a
 // stylesheet can neither reach the network nor touch files beyond the two it is given.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +15,31 @@ namespace lister {
 class TransformError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// A transformation stopped on request.
+class TransformCancelled : public TransformError {
+ public:
+  using TransformError::TransformError;
+};
+
+/// What a transformation may take, for a caller that shows its pages to a user who may be
+/// waiting on them. Zero means no limit.
+struct TransformLimits {
+  /// The deepest nesting of folders (Tree elements) a page is made for: the web engine nests
+  /// no deeper than some hundreds of elements. The carried templates render deeper folders
+  /// flat (each row stays, at the limit's level) and set `*flattened`; any other stylesheet is
+  /// refused for such a document, with a message that says so.
+  std::size_t maxLevels = 0;
+  std::atomic<bool>* flattened = nullptr;
+  /// A stylesheet other than the carried one runs in a child process with these limits.
+  std::size_t memoryBytes = 0;
+  std::chrono::milliseconds time{0};
+  /// Set (from any thread) to stop the transformation: it ends with TransformCancelled.
+  const std::atomic<bool>* cancel = nullptr;
+
+  bool Isolated() const { return memoryBytes || time.count() || cancel; }
+  bool Cancelled() const { return cancel && cancel->load(); }
 };
 
 /// Receives the page in pieces, in order.
@@ -45,8 +73,12 @@ bool HasCarriedBodyTemplates(std::string_view stylesheet);
 /// document names no stylesheet, or the transformation reports an error; `sink` may then have
 /// received part of a page, which is no page. An exception thrown by `sink` ends the output and
 /// propagates. Safe to call from several threads: transformations run one at a time.
+/// The document is read in pieces: for the carried templates it is never held whole.
+/// With `limits`, the document's nesting is checked, and any other stylesheet runs in a child
+/// process that can be cancelled and has limits (see TransformLimits).
 void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
-                           TransformEngine engine = TransformEngine::Fastest);
+                           TransformEngine engine = TransformEngine::Fastest,
+                           const TransformLimits& limits = {});
 
 /// The same, returning the whole page.
 std::string TransformTreeDocument(const std::string& xmlPath,

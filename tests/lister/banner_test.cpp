@@ -1,5 +1,6 @@
 // The banner panel against pages served on the loopback address by the test itself, and
-// against a closed port.
+// against a closed port. The engine may reach one site, the banner's: 127.0.0.1 on a port chosen
+// when the test starts, before any page exists.
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include "lister/app/banner.h"
+#include "lister/app/request_filter.h"
+#include "lister/app/web_lockdown.h"
 #include "lister/core/banner_notice.h"
 #include "lister/core/build_settings.h"
 #include "tests/lister/web_engine_support.h"
@@ -17,22 +20,38 @@ using namespace web_engine_support;
 
 namespace {
 
-/// Answers every request on 127.0.0.1 with one HTML page.
+quint16 g_sitePort = 0;
+
+/// A port on 127.0.0.1 where nothing listens just now.
+quint16 FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
+}
+
+/// Answers every request on the banner's site (or `port`) with one HTML page; `heads` holds the
+/// head of each request.
 class PageServer : public QObject {
  public:
-  explicit PageServer(QByteArray body) : body_(std::move(body)) {
+  explicit PageServer(QByteArray body, quint16 port = g_sitePort) : body_(std::move(body)) {
     connect(&server_, &QTcpServer::newConnection, this, &PageServer::answer);
-    server_.listen(QHostAddress::LocalHost);
+    server_.listen(QHostAddress::LocalHost, port);
   }
+  QList<QByteArray> heads;
+  int connections = 0;
   QUrl url() const {
     return QUrl(QString("http://127.0.0.1:%1/banner.html").arg(server_.serverPort()));
   }
+  quint16 port() const { return server_.serverPort(); }
 
  private:
   void answer() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      ++connections;
       connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        if (!socket->readAll().contains("\r\n\r\n")) return;  // whole request head
+        const QByteArray head = socket->readAll();
+        heads.append(head);
+        if (!head.contains("\r\n\r\n")) return;  // whole request head
         socket->write(
             "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
             "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
@@ -46,19 +65,35 @@ class PageServer : public QObject {
   QByteArray body_;
 };
 
-/// An address on 127.0.0.1 where nothing listens.
-QUrl ClosedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return QUrl(QString("http://127.0.0.1:%1/banner.html").arg(port));
-}
+/// Accepts connections and sends the head and part of a page, never the rest.
+class StallingServer : public QObject {
+ public:
+  StallingServer() {
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n"
+            "<html><body><p>never ends");
+      }
+    });
+    server_.listen(QHostAddress::LocalHost, g_sitePort);
+  }
+  QUrl url() const {
+    return QUrl(QString("http://127.0.0.1:%1/banner.html").arg(server_.serverPort()));
+  }
+
+ private:
+  QTcpServer server_;
+};
+
+/// The banner's address, where nothing listens.
+QUrl ClosedPort() { return QUrl(QString("http://127.0.0.1:%1/banner.html").arg(g_sitePort)); }
 
 struct Panel {
   QWidget window;
   Banner banner;
-  explicit Panel(const QUrl& address) : banner(&window, address) {
+  explicit Panel(const QUrl& address, std::chrono::milliseconds patience = std::chrono::seconds(10))
+      : banner(&window, address, patience) {
     (new QVBoxLayout(&window))->addWidget(banner.WebBrowser1());
     window.resize(431, 79);
     window.show();
@@ -81,6 +116,11 @@ class BannerTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    g_sitePort = FreePort();
+    QVERIFY(web_lockdown::SetReachableSite(QUrl(QString("http://127.0.0.1:%1/").arg(g_sitePort))));
+  }
+
   void makersPageStays() {
     PageServer server("<html><body><p>Banner of the maker</p><i hidden>" +
                       QByteArray(lister::kBannerMarker) + "</i></body></html>");
@@ -156,6 +196,66 @@ class BannerTest : public QObject {
     QCOMPARE(browser.urls[0], QUrl("http://127.0.0.1:9/clicked"));
     QCOMPARE(files.urls, QList<QUrl>());
     QCOMPARE(view->url(), server.url());
+  }
+
+  void siteIsSchemeHostAndPort_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("path and query") << "http://banner.example/other?q=1#f" << true;
+    QTest::newRow("default port spelt") << "http://banner.example:80/" << true;
+    QTest::newRow("host in capitals") << "HTTP://BANNER.example/" << true;
+    QTest::newRow("other port") << "http://banner.example:8080/" << false;
+    QTest::newRow("other scheme") << "https://banner.example/" << false;
+    QTest::newRow("other scheme, same port") << "https://banner.example:80/" << false;
+    QTest::newRow("web socket") << "ws://banner.example/" << false;
+    QTest::newRow("sub-domain") << "http://www.banner.example/" << false;
+    QTest::newRow("host's suffix") << "http://xbanner.example/" << false;
+  }
+  void siteIsSchemeHostAndPort() {
+    QFETCH(QString, address);
+    QFETCH(bool, same);
+    QCOMPARE(SameSite(QUrl(address), QUrl("http://banner.example/banner.html")), same);
+  }
+
+  void pageReachesNoOtherPortOrScheme() {
+    PageServer other("<html></html>", FreePort());
+    const QByteArray site = "127.0.0.1:" + QByteArray::number(g_sitePort);
+    const QByteArray elsewhere = "127.0.0.1:" + QByteArray::number(other.port());
+    PageServer server(
+        "<html><head><title>t</title><script>"
+        "var got = []; function note(w) { got.push(w); document.title = got.join('|'); }"
+        "var ways = ['http://" +
+        elsewhere + "/fetch', 'https://" + site +
+        "/tls', 'http://localhost:" + QByteArray::number(g_sitePort) +
+        "/name'];"
+        "Promise.allSettled(ways.map(u => fetch(u).then(() => note('got'), () => note('no'))))"
+        ".then(() => note('done'));"
+        "try { new WebSocket('ws://" +
+        site +
+        "/ws'); } catch (e) {}"
+        "var i = new Image(); i.src = 'http://" +
+        elsewhere +
+        "/image';"
+        "</script></head><body><i hidden>" +
+        QByteArray(lister::kBannerMarker) + "</i></body></html>");
+    Panel panel(server.url());
+    QCOMPARE(panel.settle(), QVariant(true));
+    QWebEngineView* view = panel.banner.WebBrowser1();
+    QTRY_VERIFY_WITH_TIMEOUT(view->title().contains("done"), 30000);
+    QCOMPARE(view->title(), QString("no|no|no|done"));
+    QCOMPARE(other.connections, 0);
+    // The site saw the page and its icon asked for, in plain requests, and nothing else.
+    for (const QByteArray& head : server.heads) {
+      QVERIFY2(head.startsWith("GET /banner.html ") || head.startsWith("GET /favicon.ico "),
+               head.left(80).constData());
+    }
+  }
+
+  void pageThatNeverFinishesGivesWayToTheNotice() {
+    StallingServer server;
+    Panel panel(server.url(), std::chrono::milliseconds(300));
+    QCOMPARE(panel.settle(), QVariant(false));
+    QCOMPARE(panel.body(), kNotice);
   }
 
   void noticeLinkOpensInTheDesktopBrowser() {

@@ -7,13 +7,18 @@ project_add_test(lister_web_page_test SOURCES web_page_test.cpp web_fixture.cpp
 project_add_test(lister_web_transform_test SOURCES web_transform_test.cpp web_fixture.cpp
   LIBS lister_core test_support)
 if(BUILD_GUI)
-  find_package(Qt6 REQUIRED COMPONENTS Test Network)
+  find_package(Qt6 REQUIRED COMPONENTS Test Network DBus)
   set(CMAKE_AUTOMOC ON)
   project_add_test(lister_web_preview_test QTEST
     SOURCES web_preview_test.cpp web_engine_support.cpp web_fixture.cpp
-    LIBS lister_app Qt6::Test Qt6::Network test_support)
+    LIBS lister_app Qt6::Test Qt6::Network Qt6::DBus test_support)
   project_add_test(lister_banner_test QTEST SOURCES banner_test.cpp web_engine_support.cpp
     LIBS lister_app Qt6::Test Qt6::Network test_support)
+  # With switches of the user's own that would open the network again: the program's win.
+  project_add_test(lister_page_network_test QTEST
+    SOURCES page_network_test.cpp web_engine_support.cpp web_fixture.cpp
+    LIBS lister_app Qt6::Test Qt6::Network test_support
+    ENV "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --force-webrtc-ip-handling-policy=default --host-resolver-rules=MAP --disable-features=AutofillServerCommunication")
 endif()
 if(BUILD_GUI)
   project_add_test(lister_window_web_test QTEST SOURCES window_web_test.cpp web_engine_support.cpp

@@ -268,6 +268,7 @@ TEST(PageHead, StyleHoldsTheRulesInOrder) {
        "display: block; box-sizing: border-box; width: 11px; height: 11px; padding: 0px; top: "
        "0px; line-height: 9px; text-align: center"},
       {"span.clsSpace > span.clsExpand", "line-height: 7px"},
+      {"div.clsItem", "white-space: nowrap"},
       {".shown", "content-visibility: auto; contain-intrinsic-size: auto 19px"},
   };
   EXPECT_EQ(rules, expected);

@@ -3,13 +3,17 @@
 // documents, and the HTML export.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "lister/core/html_export.h"
+#include "lister/core/html_page_file.h"
 #include "lister/core/stylesheet.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
@@ -244,6 +248,86 @@ TEST(Transform, EndlessRecursionNamesTheDocumentsDepth) {
   }
 }
 
+// Templates that never end: one doubling a string, one calling itself twice at every level.
+const std::string kDoubling = Stylesheet(
+    "<xsl:call-template name=\"d\"><xsl:with-param name=\"s\" select=\"'0123456789abcdef'\"/>"
+    "</xsl:call-template></xsl:template><xsl:template name=\"d\"><xsl:param name=\"s\"/>"
+    "<xsl:call-template name=\"d\"><xsl:with-param name=\"s\" select=\"concat($s, $s)\"/>"
+    "</xsl:call-template>");
+const std::string kBranching = Stylesheet(
+    "<xsl:call-template name=\"r\"><xsl:with-param name=\"n\" select=\"60\"/></xsl:call-template>"
+    "</xsl:template><xsl:template name=\"r\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+    "<xsl:call-template name=\"r\"><xsl:with-param name=\"n\" select=\"$n - 1\"/>"
+    "</xsl:call-template><xsl:call-template name=\"r\"><xsl:with-param name=\"n\" "
+    "select=\"$n - 1\"/></xsl:call-template></xsl:if>");
+
+struct LimitCase {
+  const char* name;
+  const std::string* xsl;
+  std::size_t memoryBytes;
+  std::chrono::milliseconds time;
+  bool cancel;
+  const char* message;
+};
+
+class LimitedStylesheet : public testing::TestWithParam<LimitCase> {};
+
+// Run in a child process, a stylesheet that would take the machine is stopped, with a message
+// that says why; the child does not outlive the call.
+TEST_P(LimitedStylesheet, IsStoppedAndSaysWhy) {
+  const LimitCase& c = GetParam();
+  Fixture fixture(*c.xsl, Chain(3));
+  std::atomic<bool> cancel{c.cancel};
+  lister::TransformLimits limits;
+  limits.memoryBytes = c.memoryBytes;
+  limits.time = c.time;
+  limits.cancel = &cancel;
+  try {
+    lister::TransformTreeDocument(
+        fixture.xml(), [](std::string_view) {}, lister::TransformEngine::Fastest, limits);
+    ADD_FAILURE() << "not stopped";
+  } catch (const lister::TransformCancelled& e) {
+    EXPECT_TRUE(c.cancel) << e.what();
+    EXPECT_THAT(e.what(), HasSubstr(c.message));
+  } catch (const lister::TransformError& e) {
+    EXPECT_FALSE(c.cancel) << e.what();
+    EXPECT_THAT(e.what(), HasSubstr(c.message));
+    EXPECT_THAT(e.what(), HasSubstr(fixture.tree.path("tree.xsl")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, LimitedStylesheet,
+    testing::Values(LimitCase{"Memory", &kDoubling, 64 << 20, std::chrono::minutes(5), false,
+                              "needed more than 64 MiB and was stopped"},
+                    LimitCase{"Time", &kBranching, 0, std::chrono::milliseconds(300), false,
+                              "ran longer than 300 ms and was stopped"},
+                    LimitCase{"Cancel", &kBranching, 0, std::chrono::minutes(5), true,
+                              "cancelled"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In the child, a stylesheet's page and its errors are what they are in this process.
+TEST(Transform, AChildProcessGivesThePageAndTheErrorsOfThisOne) {
+  lister::TransformLimits limits;
+  limits.memoryBytes = 256 << 20;
+  const auto page = [&](const Fixture& fixture, const lister::TransformLimits& with) {
+    std::string out;
+    lister::TransformTreeDocument(
+        fixture.xml(), [&](std::string_view bytes) { out += bytes; },
+        lister::TransformEngine::Libxslt, with);
+    return out;
+  };
+  Fixture edited(std::string(lister::CarriedStylesheet()) + "<!-- edited -->", Chain(50));
+  EXPECT_EQ(page(edited, limits), page(edited, {}));
+  Fixture failing(Stylesheet("<xsl:message terminate=\"yes\">stop here</xsl:message>"));
+  try {
+    page(failing, limits);
+    ADD_FAILURE() << "no error";
+  } catch (const lister::TransformError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("stop here"));
+  }
+}
+
 // The carried stylesheet with a rule of its look changed, as a user might edit it.
 std::string Restyled() {
   std::string xsl(lister::CarriedStylesheet());
@@ -327,6 +411,11 @@ TEST(Transform, OnlyStylesheetsWithTheCarriedTemplatesTakeTheOnePassWriter) {
       "]]></style>",
       "]]></style><xsl:value-of select=\"'x'\"/><style type=\"text/css\"><![CDATA[]]></style>")));
   EXPECT_FALSE(lister::HasCarriedBodyTemplates(
+      Carried("//-->]]></script>",
+              "//-->]]></script><xsl:value-of select=\"'x'\"/><script "
+              "type=\"text/javascript\"><![CDATA[]]></script>")));
+  // The script's text is the head's, which libxslt makes of the very stylesheet.
+  EXPECT_TRUE(lister::HasCarriedBodyTemplates(
       Carried("var CurrentNode = null;", "<!-- var CurrentNode = 1; -->")));
 }
 
@@ -437,6 +526,23 @@ TEST(ExportHtml, FailuresLeaveAnEarlierFileWhole) {
     EXPECT_EQ(e.error(), ENOSPC);
   }
   EXPECT_EQ(ReadFile(fixture.out()), "earlier");
+}
+
+}  // namespace
+
+namespace {
+
+// The command line's page is made from a document in a folder of its own, which nobody but the
+// user may enter while the run writes the document there.
+TEST(HtmlPageFile, ItsScratchFolderIsTheUsersAlone) {
+  TempTree tree;
+  const mode_t previous = umask(022);
+  lister::HtmlPageFile page(tree.path("page.html"), std::nullopt);
+  umask(previous);
+  const std::string document = page.DocumentPath();
+  struct stat folder {};
+  ASSERT_EQ(stat(document.substr(0, document.rfind('/')).c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
 }
 
 }  // namespace
