@@ -53,7 +53,7 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& l, std::string_view) { l.options.hidden = true; }},
     {"--exclude",
      "MASK",
-     "leave out files and folders whose name matches the wildcard MASK (may be repeated)",
+     "leave out files and folders named by the wildcard MASK (repeatable)",
      [](CommandLine& l, std::string_view v) { l.rules.exclude.emplace_back(v); },
      {},
      true,

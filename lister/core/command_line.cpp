@@ -71,7 +71,7 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& c, std::string_view v) { c.json = std::string(v); }, true},
     {"--exclude",
      "MASK",
-     "leave out files and folders whose name matches the wildcard MASK (may be repeated)",
+     "leave out files and folders named by the wildcard MASK (repeatable)",
      [](CommandLine& c, std::string_view v) { c.rules.exclude.emplace_back(v); },
      false,
      {},
