@@ -85,8 +85,8 @@ struct WalkRules {
   /// Reading threads; 0 reads every folder on the consumer's thread when Next asks for it (a
   /// walk in step: the same calls, one at a time, in walk order).
   std::size_t threads = DefaultWalkThreads();
-  std::size_t maxAhead = 512;
-  std::size_t maxAheadEntries = 1u << 16;
+  std::size_t maxAhead = 256;
+  std::size_t maxAheadEntries = 1u << 15;
   std::size_t maxOpen = 128;
 
   /// Threads sized to the processors this process may run on.
