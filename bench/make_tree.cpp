@@ -1,4 +1,4 @@
-// Writes a deterministic synthetic folder tree for the benchmarks:
+// Writes a deterministic synthetic folder tree for the benchmarks (--help tells how):
 //   make_tree ROOT [FILES]
 // Mixed ASCII and Chinese names, about one hidden entry in a hundred, sparse files of 0 to
 // 64 KiB, about three folders for every ten files. The same FILES always gives the same tree.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,18 +70,46 @@ int MakeChain(const std::string& root, std::uint64_t levels) {
   return 0;
 }
 
+const char kUsage[] =
+    "Usage: make_tree ROOT [FILES]\n"
+    "       make_tree --chain ROOT LEVELS\n"
+    "Makes folder ROOT, which must not exist, holding a deterministic synthetic tree of FILES\n"
+    "files (200000 by default), or a chain of LEVELS folders. A ROOT that begins with \"-\" is\n"
+    "refused as a mistyped option: write ./-name for such a folder.\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "make_tree: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+// A count in decimal digits only; nothing for anything else.
+std::optional<std::uint64_t> Count(const std::string& text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::strtoull(text.c_str(), nullptr, 10);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--chain") {
-    return MakeChain(argv[2], std::strtoull(argv[3], nullptr, 10));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: make_tree ROOT [FILES] | make_tree --chain ROOT LEVELS\n");
-    return 2;
-  }
-  const std::string root = argv[1];
-  const std::uint64_t files = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
+  const bool chain = !args.empty() && args[0] == "--chain";
+  const std::size_t first = chain ? 1 : 0;
+  if (args.size() <= first)
+    return Usage(chain ? "--chain needs ROOT and LEVELS" : "ROOT is required");
+  const std::string root = args[first];
+  if (root.empty() || root[0] == '-') return Usage("not a folder name: \"" + root + "\"");
+  if (args.size() > first + 2) return Usage("too many arguments");
+  if (chain && args.size() != 3) return Usage("--chain needs ROOT and LEVELS");
+  const auto count =
+      args.size() > first + 1 ? Count(args[first + 1]) : std::optional<std::uint64_t>(200000);
+  if (!count) return Usage("not a number: \"" + args[first + 1] + "\"");
+  if (chain) return MakeChain(root, *count);
+  const std::uint64_t files = *count;
   const std::uint64_t folders = files * 3 / 10;
   Random rng{files};
   if (mkdir(root.c_str(), 0755) != 0) Fail(root);

@@ -2,8 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extractor/app/cextractorapp.h"
-#include "extractor/app/qt_translations.h"
+#include "extractor/app/dialog_main.h"
 #include "extractor/core/command_line.h"
 #include "extractor/core/program_name.h"
 #include "platform/interrupt.h"
@@ -16,8 +15,5 @@ int main(int argc, char** argv) {
     platform::EndCleanlyOnInterrupt();
     return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
   }
-  CExtractorApp theApp(argc, argv);
-  LoadQtTranslations(theApp);
-  theApp.InitInstance();
-  return 0;
+  return RunDialog(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "lister/app/line_pane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -7,6 +8,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+
+#include "lister/app/line_pane_accessible.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ LinePane::LinePane(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   FontChanged();
+  LinePaneAccessible::Install();
 }
 
 LinePane::~LinePane() = default;
@@ -28,7 +32,9 @@ LinePane::~LinePane() = default;
 QString LinePane::Text() const { return QString::fromStdString(lines_.Text({}, lines_.End())); }
 
 void LinePane::Clear() {
+  const QString removed = QAccessible::isActive() ? Text() : QString();
   lines_.Clear();
+  starts_.clear();
   history_.Clear();
   caret_ = anchor_ = {};
   widest_ = 0;
@@ -39,13 +45,25 @@ void LinePane::Clear() {
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  if (!removed.isEmpty()) TellTextChanged(0, removed, {});
+  TellCaret();
 }
 
 void LinePane::AppendLines(const PaneLines& batch) {
   if (batch.Count() == 0) return;
   const std::size_t first = lines_.Count();
+  const bool told = QAccessible::isActive();
+  const int end = told ? CharacterCount() : 0;
   lines_.Append(batch);
   Widen(first, lines_.Count());
+  if (told) {
+    QString added = first > 0 ? QStringLiteral("\n") : QString();
+    added += QString::fromStdString(batch.Text({}, batch.End()));
+    LineStarts();  // extended by the lines just added
+    TellTextChanged(end, {}, added);
+  } else {
+    starts_.clear();
+  }
   const auto since = std::chrono::steady_clock::now() - refreshed_;
   if (since >= kRefreshInterval) {
     Refresh();
@@ -232,6 +250,7 @@ void LinePane::ShowCaret() {
   if (x > horizontal->value() + width) horizontal->setValue(static_cast<int>(x) - width);
   RestartBlink();
   viewport()->update();
+  TellCaret();
 }
 
 void LinePane::RestartBlink() {

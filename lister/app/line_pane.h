@@ -9,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "lister/app/pane_history.h"
 #include "lister/app/pane_lines.h"
@@ -50,6 +51,22 @@ class LinePane : public QAbstractScrollArea {
   static constexpr std::chrono::milliseconds kRefreshInterval{100};
 
   Position Caret() const { return caret_; }
+  /// The selection's other end (the caret itself without a selection).
+  Position Anchor() const { return anchor_; }
+  /// Selects from `anchor` to `caret` (clamped).
+  void SetSelection(Position anchor, Position caret);
+  /// Replaces `from`..`to` by `text` (each "\n" ends a line) as one change the user can undo.
+  void ReplaceText(Position from, Position to, const QString& text);
+
+  // The text as screen readers count it: UTF-16 units over the whole text, one for each line
+  // end. Kept in a table of line starts that is only made while accessibility is in use.
+  int OffsetOf(Position p) const;
+  Position PositionOfOffset(int offset) const;
+  int CharacterCount() const;
+  /// The place of the character at `p` in the viewport's coordinates.
+  QRect CharacterRect(Position p) const;
+  /// The place in the text under `point` (viewport coordinates).
+  Position PositionAtPoint(QPoint point) const { return PositionAt(point); }
   /// Moves the caret to `p` (clamped); with `select` the selection's anchor stays.
   void SetCaret(Position p, bool select = false);
   /// The selected text, "\n" between lines; empty without a selection.
@@ -84,7 +101,6 @@ class LinePane : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
 
  private:
   bool HasSelection() const { return caret_ != anchor_; }
@@ -115,6 +131,11 @@ class LinePane : public QAbstractScrollArea {
   void UpdateScrollBars();
   void ShowCaret();
   void RestartBlink();
+  /// Tells screen readers, when one listens, that `removed` at `offset` became `inserted`.
+  void TellTextChanged(int offset, const QString& removed, const QString& inserted);
+  /// Tells screen readers where the caret and the selection are now.
+  void TellCaret();
+  const std::vector<qint64>& LineStarts() const;
 
   PaneLines lines_;
   PaneHistory history_;
@@ -130,4 +151,8 @@ class LinePane : public QAbstractScrollArea {
   QBasicTimer blink_;
   QBasicTimer refresh_;
   std::chrono::steady_clock::time_point refreshed_;
+  // Offset of each line's start and of the text's end; empty until asked for, then kept in
+  // step with appends and dropped on any other change.
+  mutable std::vector<qint64> starts_;
+  Position toldCaret_, toldAnchor_;
 };

@@ -2,6 +2,7 @@
 // method. Drawing and the view's state are in line_pane.cpp.
 #include "lister/app/line_pane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -34,6 +35,16 @@ void LinePane::SelectAll() {
   anchor_ = {};
   caret_ = lines_.End();
   viewport()->update();
+  TellCaret();
+}
+
+void LinePane::SetSelection(Position anchor, Position caret) {
+  anchor_ = lines_.Clamp(anchor);
+  SetCaret(caret, true);
+}
+
+void LinePane::ReplaceText(Position from, Position to, const QString& text) {
+  Edit(from, to, UnixLineEnds(text).toStdString());
 }
 
 void LinePane::Copy() const {
@@ -49,14 +60,20 @@ void LinePane::Cut() {
 void LinePane::Paste() { Insert(UnixLineEnds(QApplication::clipboard()->text())); }
 
 void LinePane::Undo() {
+  const QString before = QAccessible::isActive() ? Text() : QString();
   if (const auto at = history_.Undo(lines_)) {
+    starts_.clear();
+    if (QAccessible::isActive()) TellTextChanged(0, before, Text());
     UpdateScrollBars();
     SetCaret(*at);
   }
 }
 
 void LinePane::Redo() {
+  const QString before = QAccessible::isActive() ? Text() : QString();
   if (const auto at = history_.Redo(lines_)) {
+    starts_.clear();
+    if (QAccessible::isActive()) TellTextChanged(0, before, Text());
     UpdateScrollBars();
     SetCaret(*at);
   }
@@ -71,7 +88,12 @@ void LinePane::Insert(const QString& text) {
 
 void LinePane::Edit(Position from, Position to, const std::string& text) {
   const Position start = std::min(lines_.Clamp(from), lines_.Clamp(to));
+  const bool told = QAccessible::isActive();
+  const int offset = told ? OffsetOf(start) : 0;
+  const QString removed = told ? QString::fromStdString(lines_.Text(from, to)) : QString();
   const Position end = history_.Apply(lines_, from, to, text);
+  starts_.clear();
+  if (told) TellTextChanged(offset, removed, QString::fromStdString(text));
   Widen(start.line, end.line + 1);
   UpdateScrollBars();
   goalX_ = -1;
@@ -138,8 +160,15 @@ void LinePane::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Tab and Shift+Tab move the focus on (the widget's own handling, before this); Ctrl+Tab
+  // types a tab.
+  if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+    Insert(QStringLiteral("\t"));
+    event->accept();
+    return;
+  }
   const QString text = event->text();
-  const bool typed = !text.isEmpty() && (text.at(0).isPrint() || text == QLatin1String("\t"));
+  const bool typed = !text.isEmpty() && text.at(0).isPrint();
   if (!typed || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
@@ -229,8 +258,6 @@ bool LinePane::Command(QKeyEvent* event) {
     return false;
   return true;
 }
-
-bool LinePane::focusNextPrevChild(bool) { return false; }  // Tab is typed into the text
 
 // --- Mouse ---
 

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/pane_find.h"
+#include "lister/app/status_line.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/caption.h"
@@ -40,6 +43,12 @@ namespace {
 constexpr int kToolHeight = 81;
 constexpr int kBannerWidth = 431;
 constexpr int kFolderListWidth = 185;
+constexpr int kStatusHeight = 20;
+// The tool area's controls end at cbSize's right edge; the banner gives way to them when the
+// window is narrow, down to this width.
+constexpr int kToolControlsRight = 490;
+constexpr int kNarrowestBanner = 120;
+constexpr int kLowestWorkArea = 160;
 
 const QString kDefaultVertical = "|";
 const QString kDefaultBranch = QString::fromUtf8("\u251C");
@@ -86,17 +95,24 @@ TFMain::TFMain(std::optional<std::string> dataFolder, std::string noDataFolder, 
   setObjectName("FMain");
   setWindowTitle(QString::fromStdString(lister::WindowCaption()));
   setWindowIcon(MakeAppIcon());
-  // The client area; a 4-pixel border and a 19-pixel caption make the window 928 × 612.
+  // The client area; a 4-pixel border and a 19-pixel caption make the window 928 × 612, and
+  // the status line adds its height below the work area.
   move(188, 79);
-  resize(920, 585);
+  resize(920, 585 + kStatusHeight);
+  setMinimumSize(kToolControlsRight + kNarrowestBanner + 1,
+                 kToolHeight + kLowestWorkArea + kStatusHeight);
   setFont(AskFont({"MS Sans Serif", QApplication::font().family()}, 11));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   BuildToolArea();
   BuildWorkArea();
+  statusLine = new StatusLine(this);
+  statusLine->setObjectName("StatusLine");
   pane_ = PaneSink(RichEdit1);
   SetTabOrder();
   Connect();
+  BuildShortcuts();
+  NameControls();
   ShowStartFolder();
   FormCreate();
 }
@@ -216,9 +232,18 @@ void TFMain::Connect() {
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
     if (PageControl1->widget(index) == TabSheet2) TabSheet2Show();
   });
-  connect(DirectoryListBox1, &DirectoryListBox::DirectoryChanged, this,
-          [this] { DriveComboBox1->ShowVolume(DirectoryListBox1->VolumeRoot()); });
+  connect(DirectoryListBox1, &DirectoryListBox::DirectoryChanged, this, [this] {
+    DriveComboBox1->ShowVolume(DirectoryListBox1->VolumeRoot());
+    ShowChosenFolder();
+  });
+  // Enter in the mask or a glyph edit presses Start; the glyph edit first takes back its
+  // default when emptied, as leaving it for the button would.
+  for (QLineEdit* edit : {eFileType, EditS, EditG, EditH, editSpace}) {
+    connect(edit, &QLineEdit::returnPressed, this, [this, edit] { StartFromKeyboard(edit); });
+  }
 }
+
+void TFMain::ShowChosenFolder() { statusLine->ShowRoot(DirectoryListBox1->Directory()); }
 
 void TFMain::ShowStartFolder() {
   DriveComboBox1->SetVolumes(platform::ListVolumes());
@@ -256,9 +281,20 @@ void TFMain::FormCreate() {
 }
 
 std::string TFMain::CannotCreateInDataFolder(const char* name) const {
-  return lister::CannotCreateFileMessage(
-      name,
-      noDataFolder_.empty() ? std::string("no folder for the program's files") : noDataFolder_);
+  if (noDataFolder_.empty()) {
+    return lister::CannotCreateFileMessage(name, "no folder for the program's files");
+  }
+  // The reason names the folder it is about first ("FOLDER: why"), which is where the file
+  // would have been; a reason with no folder (no home folder at all) leaves the bare name.
+  const std::string marker = std::string(1, platform::kSeparator) + lister::kProgramName + ": ";
+  std::size_t end = noDataFolder_.find(marker);
+  if (end != std::string::npos) end += marker.size() - 2;
+  if (end == std::string::npos && noDataFolder_.front() == platform::kSeparator) {
+    end = noDataFolder_.find(": ");
+  }
+  if (end == std::string::npos) return lister::CannotCreateFileMessage(name, noDataFolder_);
+  return lister::CannotCreateFileMessage(platform::Join(noDataFolder_.substr(0, end), name),
+                                         noDataFolder_.substr(end + 2));
 }
 
 void TFMain::Button2Click() { Start(); }
@@ -267,11 +303,16 @@ void TFMain::Start() {
   cbSpaceClick();
   Button2->setEnabled(false);
   running_ = true;
+  stopKey_->setEnabled(true);
   RichEdit1->Clear();
   const std::string root = DirectoryListBox1->Directory();
   const auto document =
       dataFolder_ ? std::optional(lister::TreeDocumentPath(*dataFolder_)) : std::nullopt;
-  lister::RunSetup setup{*this, pane_, [this] { throttle_.Tick(); }, StopRequested, document};
+  progress_ = {};
+  statusLine->ShowStarted();
+  const auto began = std::chrono::steady_clock::now();
+  lister::RunSetup setup{*this,         pane_,    [this] { throttle_.Tick(); },
+                         StopRequested, document, &progress_};
   lister::RunListing listing;
   bool skipAll = false;
   bool stopAsked = false;
@@ -288,10 +329,19 @@ void TFMain::Start() {
     return lister::UnreadableFolder::Skip;
   };
   const lister::RunOutcome outcome = lister::RunTree(root, setup, listing);
+  const auto took = std::chrono::steady_clock::now() - began;
   pane_.Flush();
   RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
+  RichEdit1->horizontalScrollBar()->setValue(0);  // the tree's first column, not a line's end
   running_ = false;
-  if (stopAsked && outcome.status == lister::RunOutcome::Status::Abandoned) {
+  stopKey_->setEnabled(false);
+  using End = StatusLine::End;
+  const bool abandoned = outcome.status == lister::RunOutcome::Status::Abandoned;
+  statusLine->ShowEnd(abandoned       ? End::Abandoned
+                      : StopRequested ? End::Stopped
+                                      : End::Done,
+                      progress_, took, outcome.path);
+  if (stopAsked && abandoned) {
     // The box that asked was the failure's message.
   } else if (!outcome.message.empty()) {
     ShowMessage(outcome.message);
@@ -303,6 +353,7 @@ void TFMain::Start() {
 
 void TFMain::PumpEvents() {
   pane_.Flush();
+  statusLine->ShowProgress(progress_);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -355,8 +406,11 @@ bool TFMain::ShowSize() const { return cbSize->isChecked(); }
 void TFMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Panel1->setGeometry(0, 0, width(), kToolHeight);
-  Panel4->setGeometry(Panel1->width() - 1 - kBannerWidth, 1, kBannerWidth, kToolHeight - 2);
-  Panel3->setGeometry(0, kToolHeight, width(), height() - kToolHeight);
+  const int bannerLeft = std::max(kToolControlsRight, Panel1->width() - 1 - kBannerWidth);
+  Panel4->setGeometry(bannerLeft, 1, std::min(kBannerWidth, Panel1->width() - 1 - bannerLeft),
+                      kToolHeight - 2);
+  Panel3->setGeometry(0, kToolHeight, width(), height() - kToolHeight - kStatusHeight);
+  statusLine->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {

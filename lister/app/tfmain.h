@@ -1,6 +1,7 @@
 #pragma once
 // Ramivue's main window: the tool area (drive, mask, Start, Stop, Save, the glyph edits and
-// the option boxes), the banner panel, the folder list and the "文本" / "网页" tabs.
+// the option boxes), the banner panel, the folder list and the "文本" / "网页" tabs, and below
+// them the status line.
 #include <QWidget>
 #include <chrono>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "lister/app/pane_sink.h"
 #include "lister/core/run_options.h"
+#include "lister/core/run_progress.h"
 #include "lister/core/yield_throttle.h"
 
 class Banner;
@@ -22,8 +24,10 @@ class QLineEdit;
 class LinePane;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QTabWidget;
+class StatusLine;
 class UserPrompts;
 class WebPreview;
 
@@ -68,6 +72,8 @@ class TFMain : public QWidget, public lister::RunOptions {
   Banner* banner;
   /// The preview on TabSheet2; its browser is WebBrowser2.
   WebPreview* preview;
+  /// Below the work area: what a run is doing or how it ended, and the folder Start walks.
+  StatusLine* statusLine;
 
   /// The vertical glyph in effect: EditS's text, or editSpace's while cbSpace is checked.
   QString VertLine;
@@ -120,6 +126,10 @@ class TFMain : public QWidget, public lister::RunOptions {
   void ShowMessage(const std::string& text);
   std::string CannotCreateInDataFolder(const char* name) const;
   void SetVertLine(const QString& text);
+  void BuildShortcuts();
+  void NameControls();
+  void StartFromKeyboard(QLineEdit* edit);
+  void ShowChosenFolder();
 
   const std::optional<std::string> dataFolder_;
   const std::string noDataFolder_;
@@ -128,6 +138,8 @@ class TFMain : public QWidget, public lister::RunOptions {
   PaneSink pane_;
   lister::YieldThrottle throttle_;
   bool running_ = false;
+  lister::RunProgress progress_;
+  QShortcut* stopKey_ = nullptr;
   // The glyph texts and the mask as a run reads them, kept in step with their edits (and
   // VertLine) so that a run does not convert them again for every line.
   struct TextOptions {

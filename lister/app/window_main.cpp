@@ -9,10 +9,14 @@
 #include "lister/app/qt_translations.h"
 #include "lister/app/tfmain.h"
 #include "lister/core/caption.h"
+#include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 int RunWindow(int& argc, char** argv, const std::function<void(TFMain&)>& shown) {
+  // Before the application object starts any thread: a signal then ends the window as it ends
+  // the command line, without the twin or the half file of a Start or Save under way.
+  platform::EndCleanlyOnInterrupt();
   // Qt WebEngine refuses to start its sandbox as the superuser; only then is it turned off.
   if (platform::RunsAsSuperuser() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -177,6 +177,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
     problem = "--print ROOT is required";
     return std::nullopt;
   }
+  // Two outputs into one file would leave only the one written last.
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--output", &command.output}, {"--xml", &command.xml}, {"--html", &command.html}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      const auto &a = *outputs[i].second, &b = *outputs[j].second;
+      if (a && b && platform::SameFile(*a, *b)) {
+        problem = std::string(outputs[i].first) + " and " + outputs[j].first +
+                  " name the same file: " + platform::DisplayText(*b);
+        return std::nullopt;
+      }
+    }
+  }
   return command;
 }
 

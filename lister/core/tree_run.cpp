@@ -29,7 +29,7 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
                  setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
-                 listing.unreadable});
+                 listing.unreadable, setup.progress});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

@@ -9,6 +9,7 @@
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
+#include "lister/core/run_progress.h"
 #include "lister/core/tree_events.h"
 
 namespace lister {
@@ -20,6 +21,8 @@ struct RunSetup {
   int& stopRequested;
   /// Where the tree document goes; none: no document is made.
   std::optional<std::string> documentPath;
+  /// Counts what the run draws, when given (the window's status line).
+  RunProgress* progress = nullptr;
 };
 
 /// What a run may do beyond the window's defaults.

@@ -98,6 +98,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
       AppendDisplayName(line_, entry.name);
       hooks_.text.Line(line_);
     }
+    if (hooks_.progress) ++hooks_.progress->folders;
     if (top.folder->visits[i] != platform::Visit::Enter) {
       WalkLink(top, entry.name);
       if (!Stopping()) hooks_.yield();
@@ -120,6 +121,7 @@ void TreeWalk::Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> 
     throw platform::SystemError(folder->error, folder->path);
   }
   // Its line is drawn; it gets an empty node and the walk goes on with the next one.
+  if (hooks_.progress) ++hooks_.progress->skipped;
   if (hooks_.events) hooks_.events->SkippedFolder(folder->path, name, folder->error);
   if (hooks_.document) {
     FolderOpenLine(node_, folder->path);
@@ -132,6 +134,7 @@ void TreeWalk::Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> 
 void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
                      std::string_view name) {
   if (hooks_.events) hooks_.events->OpenFolder(folder->path, name);
+  if (hooks_.progress) hooks_.progress->folder = folder->path;
   Push(std::move(folder));
   Frame& frame = frames_.back();
   // The node's line depends on the path alone.
@@ -216,6 +219,7 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
       hooks_.yield();
       hooks_.text.Line(frame.drawn.NextText());
       if (hooks_.document) Document(frame.drawn.NextDocument());
+      if (hooks_.progress) ++hooks_.progress->files;
       if (hooks_.events) FileEvent(folder, i);
       if (Stopping()) break;
     }
@@ -229,6 +233,7 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
       hooks_.yield();
       hooks_.text.Line(text);
       Document(node);
+      if (hooks_.progress) ++hooks_.progress->files;
     } else {
       FileLine(walk, folder, i);
     }
@@ -267,6 +272,7 @@ void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder
   AppendDisplayName(line_, file.name);
   line_.append(sizeText);
   hooks_.text.Line(line_);
+  if (hooks_.progress) ++hooks_.progress->files;
   if (hooks_.document) {
     FileNodeLineUnder(node_, stem_, file.name, sizeText);
     Document(node_);

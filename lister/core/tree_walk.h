@@ -12,6 +12,7 @@
 #include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
+#include "lister/core/run_progress.h"
 #include "lister/core/tree_events.h"
 #include "platform/walk.h"
 
@@ -37,6 +38,8 @@ struct WalkHooks {
   bool readSizes;
   /// Asked when a subfolder cannot be entered; empty: the walk throws.
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
+  /// Counts the lines drawn and names the folder being read, when given.
+  RunProgress* progress = nullptr;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left

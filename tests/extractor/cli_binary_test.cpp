@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -62,9 +65,12 @@ TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
   EXPECT_EQ(ReadFile(list), expected);
   EXPECT_EQ(r.err, "");
 
-  r = RunKestrin(scratch, {"--extract", t.root(), "--output", "/dev/full"});
+  // A full device of the test's own, never the system's /dev/full.
+  const std::string deviceFull = scratch.path("full");
+  ASSERT_EQ(mknod(deviceFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  r = RunKestrin(scratch, {"--extract", t.root(), "--output", deviceFull});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("/dev/full"), std::string::npos);
+  EXPECT_NE(r.err.find(deviceFull), std::string::npos);
 
   r = RunKestrin(scratch, {"--extract", t.root(), "--output", list, "--bogus"});
   EXPECT_EQ(r.status, 2);
@@ -134,6 +140,31 @@ TEST(KestrinProgram, HostileTreesGiveWholeListsOfOneLineEach) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(ReadFile(list) == hostile::ListBytes(hostile::CombLines(comb.root(), 2000)));
+}
+
+// Run as root, the program writes its list to a name in a sticky folder that everyone may write,
+// while nobody swaps that name between a file of its own and a link to root's private file. The
+// kernel refuses root the link there, and so must the program: whatever the timing, root's
+// file is never reached, and no twin is left behind.
+TEST(KestrinProgram, ALinkSwappedInAStickyFolderNeverLeadsPastTheKernelsRule) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
+  std::string why;
+  if (!testing_support::ProtectedSymlinks(why)) GTEST_SKIP() << why;
+  TempTree t, scratch;
+  t.file("r/a.txt");
+  testing_support::SwappedLink race(t.root());
+  ASSERT_TRUE(race.running());
+  int refused = 0, written = 0;
+  for (int run = 0; run < 200; ++run) {
+    const Result r = RunKestrin(scratch, {"--extract", t.path("r"), "--output", race.target()});
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
+    (r.status == 0 ? written : refused) += 1;
+    race.Rearm();
+  }
+  EXPECT_EQ(race.Stop(), "");
+  // Both ends of the race were met: some runs found the link, some the file.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(written, 0);
 }
 
 }  // namespace

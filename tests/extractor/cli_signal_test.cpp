@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
+
 #include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -21,45 +22,89 @@ using Strings = std::vector<std::string>;
 
 // Run as nobody, the walk meets 3000 folders it may not list and says so on standard error,
 // one line each; that error goes to a pipe that is never read, so the run stops mid-walk with
-// its list still unfinished.
-TEST(KestrinSignal, InterruptedExtractionLeavesTheEarlierListAndNothingElse) {
-  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
-  TempTree t;
-  for (int i = 0; i < 3000; ++i) {
-    const std::string folder = "r/closed" + std::to_string(i);
-    t.folder(folder).mode(folder, 0);
+// its list still unfinished. The program runs from a copy that nobody can reach, wherever the
+// checkout lies.
+class KestrinSignal : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
+    ASSERT_FALSE(program_.path().empty()) << "cannot copy " << KESTRIN_BINARY;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string folder = "r/closed" + std::to_string(i);
+      t_.folder(folder).mode(folder, 0);
+    }
+    o_.folder("out").mode("out", 0777);
   }
+
+  // Starts the extraction into out/list.txt and waits until it is stuck mid-walk.
+  pid_t StartStuck() {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const pid_t child = testing_support::StartChild(
+        {program_.path(),
+         {"--extract", t_.path("r"), "--output", o_.path("out/list.txt"), "--subfolders"},
+         -1,
+         ends[1],
+         {},
+         true});
+    close(ends[1]);
+    stuck_ = ends[0];
+    if (child > 0 && !testing_support::WaitUntilPipeIsFull(stuck_, child)) return -1;
+    return child;
+  }
+
+  // Interrupts `child` with `signal` and returns its exit status.
+  int Interrupt(pid_t child, int signal) {
+    kill(child, signal);
+    const int status = testing_support::WaitForChild(child);
+    close(stuck_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -status;
+  }
+
+  testing_support::ReachableCopy program_{{KESTRIN_BINARY}};
+  TempTree t_, o_;
+  int stuck_ = -1;
+};
+
+TEST_F(KestrinSignal, InterruptedExtractionLeavesTheEarlierListAndNothingElse) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const bool earlier : {true, false}) {
       SCOPED_TRACE((earlier ? "an earlier list, signal " : "no list, signal ") +
                    std::to_string(signal));
-      TempTree o;
-      o.folder("out").mode("out", 0777);
-      if (earlier) o.file("out/list.txt", "earlier list").mode("out/list.txt", 0666);
-      int ends[2];
-      ASSERT_EQ(pipe(ends), 0);
-      const pid_t child = testing_support::StartChild(
-          {KESTRIN_BINARY,
-           {"--extract", t.path("r"), "--output", o.path("out/list.txt"), "--subfolders"},
-           -1,
-           ends[1],
-           {},
-           true});
+      if (earlier) o_.file("out/list.txt", "earlier list").mode("out/list.txt", 0666);
+      const pid_t child = StartStuck();
       ASSERT_GT(child, 0);
-      close(ends[1]);
-      ASSERT_TRUE(testing_support::WaitUntilPipeIsFull(ends[0], child));
-      EXPECT_EQ(Names(o.path("out")), Strings{"list.txt"});  // made before the listing
-      kill(child, signal);
-      const int status = testing_support::WaitForChild(child);
-      close(ends[0]);
-      ASSERT_TRUE(WIFEXITED(status)) << status;
-      EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-      EXPECT_EQ(Names(o.path("out")), earlier ? Strings{"list.txt"} : Strings{});
+      EXPECT_EQ(Names(o_.path("out")), Strings{"list.txt"});  // made before the listing
+      EXPECT_EQ(Interrupt(child, signal), 128 + signal);
+      EXPECT_EQ(Names(o_.path("out")), earlier ? Strings{"list.txt"} : Strings{});
       if (earlier) {
-        EXPECT_EQ(ReadFile(o.path("out/list.txt")), "earlier list");
+        EXPECT_EQ(ReadFile(o_.path("out/list.txt")), "earlier list");
       }
+      unlink(o_.path("out/list.txt").c_str());
     }
   }
+}
+
+// The interrupted run made the list empty at its start; a second run has put its own list there
+// since. The interrupt removes only the very file its run made, and only while it is empty.
+TEST_F(KestrinSignal, InterruptLeavesTheListThatAnotherRunFinished) {
+  TempTree small;
+  small.file("only.txt");
+  const pid_t child = StartStuck();
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(testing_support::WaitForChild(testing_support::StartChild(
+                {program_.path(),
+                 {"--extract", small.root(), "--output", o_.path("out/list.txt")},
+                 -1,
+                 -1,
+                 {},
+                 false})),
+            0);
+  const std::string finished = ReadFile(o_.path("out/list.txt"));
+  ASSERT_NE(finished.find("only"), std::string::npos);
+  EXPECT_EQ(Interrupt(child, SIGTERM), 128 + SIGTERM);
+  EXPECT_EQ(Names(o_.path("out")), Strings{"list.txt"});
+  EXPECT_EQ(ReadFile(o_.path("out/list.txt")), finished);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -123,10 +126,14 @@ TEST(CommandLine, FolderWithOrWithoutSeparatorGivesTheSameList) {
 TEST(CommandLine, OutputFailureGivesTheReasonAndStatus1) {
   TempTree t;
   t.file("a.txt");
-  const Outcome full = RunWith({"--extract", t.root(), "--output", "/dev/full"});
+  // A full device of the test's own, never the system's /dev/full.
+  TempTree dev;
+  const std::string deviceFull = dev.path("full");
+  ASSERT_EQ(mknod(deviceFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const Outcome full = RunWith({"--extract", t.root(), "--output", deviceFull});
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "kestrin: cannot write /dev/full (the list is incomplete): " +
-                          platform::SystemMessage(ENOSPC) + "\n");
+  EXPECT_EQ(full.err, "kestrin: cannot write " + deviceFull +
+                          " (the list is incomplete): " + platform::SystemMessage(ENOSPC) + "\n");
   const Outcome missing = RunWith({"--extract", t.root(), "--output", t.path("no/such/l.txt")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "kestrin: cannot create " + t.path("no/such/l.txt") + ": " +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,15 +75,18 @@ TEST(OutputFailure, ReadOnlyFolderRefusesTheListForAnUnprivilegedUser) {
   EXPECT_EQ(status, 0);
 }
 
+// A full device of the test's own, never the system's /dev/full.
 TEST(OutputFailure, FullDiskIsAWriteFailure) {
-  TempTree t;
+  TempTree t, dev;
   t.file("a.txt");
-  const auto e = Fail(t.root(), "/dev/full");
+  const std::string deviceFull = dev.path("full");
+  ASSERT_EQ(mknod(deviceFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const auto e = Fail(t.root(), deviceFull);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->stage(), OutputError::Stage::Write);
   EXPECT_EQ(e->error(), ENOSPC);
   EXPECT_EQ(extractor::FailureText(*e),
-            "写入文件“/dev/full”失败，名单不完整：" + platform::SystemMessage(ENOSPC));
+            "写入文件“" + deviceFull + "”失败，名单不完整：" + platform::SystemMessage(ENOSPC));
 }
 
 TEST(OutputFailure, WriteFailingPartWayIsNeverReportedAsDone) {

@@ -59,16 +59,16 @@ TEST(CommandLineSignal, InterruptedRunLeavesTheEarlierOutputsAndNothingElse) {
         ASSERT_EQ(pipe(ends), 0);
         blocked = ends[0];
       }
-      const int devNull = open("/dev/null", O_WRONLY);
+      const int sink = open(o.path("sink").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const pid_t child = testing_support::StartChild({RAMIVUE_BINARY,
                                                        args,
-                                                       c.blockOnFifo ? devNull : ends[1],
-                                                       devNull,
+                                                       c.blockOnFifo ? sink : ends[1],
+                                                       sink,
                                                        {"TMPDIR=" + o.path("tmp")},
                                                        false});
       ASSERT_GT(child, 0);
       if (ends[1] >= 0) close(ends[1]);
-      close(devNull);
+      close(sink);
       ASSERT_TRUE(testing_support::WaitUntilPipeIsFull(blocked, child));
       kill(child, signal);
       const int status = testing_support::WaitForChild(child);

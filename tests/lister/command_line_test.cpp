@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,15 +106,18 @@ TEST_F(CommandLineTest, FailuresExitWithOneAndTheMessage) {
 }
 
 TEST_F(CommandLineTest, OutputsThatCannotBeWrittenNameTheFileAndTheReason) {
-  t.file("o/tree.xml", "earlier document");
+  t.file("o/tree.xml", "earlier document").folder("dev");
   const std::string earlier = t.path("o/tree.xml"), folder = t.path("o");
+  // A full device of the test's own, never the system's /dev/full.
+  const std::string deviceFull = t.path("dev/full");
+  ASSERT_EQ(mknod(deviceFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   const std::string full = platform::SystemMessage(ENOSPC), dir = platform::SystemMessage(EISDIR);
   const struct {
     std::vector<std::string> args;
     std::string err;
     bool injectFullDisk;
   } cases[] = {
-      {{"--output", "/dev/full"}, "Cannot create file \"/dev/full\". " + full, false},
+      {{"--output", deviceFull}, "Cannot create file \"" + deviceFull + "\". " + full, false},
       {{"--output", folder}, "Cannot create file \"" + folder + "\". " + dir, false},
       {{"--xml", folder}, "Cannot create file \"" + folder + "\". " + dir, false},
       {{"--xml", earlier}, "Cannot create file \"" + earlier + "\". " + full, true},
@@ -132,7 +137,7 @@ TEST_F(CommandLineTest, OutputsThatCannotBeWrittenNameTheFileAndTheReason) {
     EXPECT_EQ(names, "tree.xml ") << "a twin was left behind";
   }
   // Standard output itself on a full disk.
-  const int out = open("/dev/full", O_WRONLY);
+  const int out = open(deviceFull.c_str(), O_WRONLY);
   const int err = open(t.path("cli.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(out, 0);
   const std::vector<std::string_view> args{"--print", root};
@@ -147,9 +152,9 @@ TEST_F(CommandLineTest, ReadOnlyFolderKeepsItsEarlierDocument) {
   t.file("ro/tree.xml", "earlier document").mode("ro", 0555);
   const std::string xml = t.path("ro/tree.xml");
   t.folder("open").mode("open", 0777);  // where nobody may put the messages
-  const std::string errPath = t.path("open/err");
+  const std::string errPath = t.path("open/err"), outPath = t.path("open/out");
   const int status = testing_support::RunUnprivileged([&] {
-    const int out = open("/dev/null", O_WRONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::vector<std::string_view> args{"--print", root, "--xml", xml};
     return lister::CommandLineMain(args, out, err);

@@ -28,7 +28,8 @@ using testing_support::TempTree;
 // An Xvfb display of its own, without access control files, so that nobody may use it too.
 class Display {
  public:
-  Display() {
+  /// Xvfb's messages go to the file `messages`.
+  explicit Display(const std::string& messages) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
@@ -39,7 +40,8 @@ class Display {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     if (posix_spawnp(&pid_, "Xvfb", &files, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&files);
     close(fds[1]);
@@ -73,16 +75,27 @@ std::string Output(const std::string& command) {
   return text;
 }
 
+// True when `command`, run by the shell, succeeds; what it says is dropped.
+bool Succeeds(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return false;
+  char buffer[4096];
+  while (fread(buffer, 1, sizeof buffer, pipe) > 0) {
+  }
+  return pclose(pipe) == 0;
+}
+
 // True when a window titled `title` is shown on `display` (the program makes other, unmapped
-// windows of the same name too).
-bool IsViewable(const std::string& display, const std::string& title) {
-  const std::string tree = Output("xwininfo -display " + display + " -root -tree 2>/dev/null");
+// windows of the same name too). xwininfo's complaints go to the file `sink`.
+bool IsViewable(const std::string& display, const std::string& title, const std::string& sink) {
+  const std::string tree =
+      Output("xwininfo -display " + display + " -root -tree 2>>'" + sink + "'");
   const std::string named = "\"" + title + "\": (";
   for (std::size_t at = tree.find(named); at != std::string::npos; at = tree.find(named, at + 1)) {
     const std::size_t line = tree.rfind('\n', at) + 1;
     const std::string id =
         tree.substr(line, tree.find_first_of(' ', tree.find_first_not_of(' ', line)) - line);
-    if (Output("xwininfo -display " + display + " -id " + id + " 2>/dev/null")
+    if (Output("xwininfo -display " + display + " -id " + id + " 2>>'" + sink + "'")
             .find("Map State: IsViewable") != std::string::npos) {
       return true;
     }
@@ -93,32 +106,23 @@ bool IsViewable(const std::string& display, const std::string& title) {
 TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
   if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
   ASSERT_NE(access("/nonexistent", F_OK), 0);
-  const Display display;
+  TempTree scratch;
+  const Display display(scratch.path("xvfb.err"));
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   // The display takes clients, as the unprivileged user that the program will run as.
   bool ready = false;
   for (int i = 0; i < 100 && !ready; ++i) {
-    ready =
-        std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups xwininfo -display " +
-                     display.name() + " -root >/dev/null 2>&1")
-                        .c_str()) == 0;
+    ready = Succeeds("setpriv --reuid=nobody --regid=nogroup --clear-groups xwininfo -display " +
+                     display.name() + " -root");
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(ready) << "nobody cannot use display " << display.name();
-  TempTree scratch;
   // A folder of root's that nobody may read but not write, holding a copy of the program.
-  char folderTemplate[] = "/tmp/ramivue-startup-XXXXXX";
-  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-  const std::string folder = folderTemplate;
-  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
   // The program a user runs and, beside it, the window program it starts, whose folder is the
   // one the data folder's rule looks at.
-  const std::string program = folder + "/ramivue";
-  std::filesystem::copy_file(RAMIVUE_BINARY, program);
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-  const std::string windowProgram = folder + "/ramivue-window";
-  std::filesystem::copy_file(RAMIVUE_WINDOW_BINARY, windowProgram);
-  ASSERT_EQ(chmod(windowProgram.c_str(), 0755), 0);
+  const testing_support::ReachableCopy copy({RAMIVUE_BINARY, RAMIVUE_WINDOW_BINARY});
+  ASSERT_FALSE(copy.path().empty()) << "cannot copy " << RAMIVUE_BINARY;
+  const std::string folder = copy.folder(), program = copy.path();
 
   std::vector<std::string> args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                    program};
@@ -133,7 +137,8 @@ TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
   const std::string errPath = scratch.path("stderr");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, scratch.path("stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawnp(&pid, "setpriv", &files, nullptr, argv.data(), envp.data()), 0);
@@ -150,8 +155,9 @@ TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
       ended = true;
       break;
     }
-    window = window || IsViewable(display.name(), caption);
-    message = message || IsViewable(display.name(), lister::kProgramName);
+    window = window || IsViewable(display.name(), caption, scratch.path("xwininfo.err"));
+    message =
+        message || IsViewable(display.name(), lister::kProgramName, scratch.path("xwininfo.err"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   if (!ended) {
@@ -168,7 +174,6 @@ TEST(StartUp, WithoutADataFolderTheWindowOpensAndSaysWhy) {
   EXPECT_TRUE(window) << errors;
   EXPECT_TRUE(message) << errors;
   EXPECT_FALSE(std::filesystem::exists(folder + "/tree.xsl"));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -400,7 +400,7 @@ class WindowTest : public QObject {
   void folderListAndDrivesDuringARun() {
     DirectoryListBox* list = window->DirectoryListBox1;
     QList<QString> names;
-    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    for (int i = 0; i < list->Count(); ++i) names << list->Text(i);
     QCOMPARE(names.mid(names.size() - 3),
              QList<QString>(
                  {"fixture-" + QString::fromStdString(root.substr(root.size() - 6)), "sub", "z"}));
@@ -410,8 +410,7 @@ class WindowTest : public QObject {
     // Opening a folder and choosing a drive during a run take effect at the next Start only.
     const std::string cwd = platform::CurrentFolder();
     const auto choose = atEntering("sub", [&] {
-      QListWidgetItem* sub = list->findItems("sub", Qt::MatchExactly).value(0);
-      const QPoint at = list->visualItemRect(sub).center();
+      const QPoint at = list->RowRect(list->RowOf("sub")).center();
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
       QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     });
@@ -464,9 +463,10 @@ class WindowTest : public QObject {
   }
 
   void withoutADataFolderTheWindowOpensAndEachFileItCannotMakeIsSaid() {
-    const std::string why =
-        "/nonexistent/.local/share/Ramivue: cannot create /nonexistent: "
-        "Permission denied";
+    // The reason names the folder; each message names the file in it, whole.
+    const std::string folder = "/nonexistent/.local/share/Ramivue";
+    const std::string reason = "cannot create /nonexistent: Permission denied";
+    const std::string why = folder + ": " + reason;
     window.reset();
     window = std::make_unique<TFMain>(std::nullopt, why);
     window->SetPrompts(&prompts);
@@ -474,12 +474,13 @@ class WindowTest : public QObject {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(prompts.messages,
-                 QStringList({QString::fromStdString("Cannot create file \"tree.xsl\". " + why)}));
+                 QStringList({QString::fromStdString("Cannot create file \"" + folder +
+                                                     "/tree.xsl\". " + reason)}));
     window->DirectoryListBox1->SetDirectory(root);
     start();
     QCOMPARE(prompts.messages.size(), 2);
     QCOMPARE(prompts.messages.last(),
-             QString::fromStdString("Cannot create file \"tree.xml\". " + why));
+             QString::fromStdString("Cannot create file \"" + folder + "/tree.xml\". " + reason));
     QCOMPARE(pane(), testing_support::RunOn(root, lister::FixedRunOptions(), "").text);
     QVERIFY(window->Button2->isEnabled());
     QVERIFY(!platform::Exists("/tree.xml"));   // no document beside an empty folder name
@@ -503,9 +504,12 @@ class WindowTest : public QObject {
     const auto expected = testing_support::RunOn(root, lister::FixedRunOptions(), "");
     QCOMPARE(pane(), expected.text);
     const QString line = QString::fromStdString(report);
-    QVERIFY2(QRegularExpression("^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
-                                QString::number(Lines(expected.text).size()) +
-                                " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+$")
+    QVERIFY2(QRegularExpression(
+                 "^timed-run: run_ms=[0-9.e+-]+ stop_ms=-1 lines=" +
+                 QString::number(Lines(expected.text).size()) +
+                 " paints=[0-9]+ longest_event_gap_ms=[0-9.e+-]+ choose_ms=[0-9.e+-]+ "
+                 "rss_before_kib=[0-9]+ rss_after_kib=[0-9]+ rss_kept_kib=[0-9]+ text_bytes=" +
+                 QString::number(expected.text.size() - 2 * Lines(expected.text).size()) + "$")
                  .match(line)
                  .hasMatch(),
              qPrintable(line));

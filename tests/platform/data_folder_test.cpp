@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,10 +24,87 @@ namespace {
 
 using testing_support::TempTree;
 
-TEST(DataFolder, IsTheExecutableFolderWhileItIsWritable) {
-  std::string problem;
-  EXPECT_EQ(platform::DataFolder("Test", &problem), platform::ExecutableFolder());
-  EXPECT_EQ(problem, "");
+void ChownToNobody(const std::string& path) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+// What the probe says when run from a copy in `folder` (made beforehand, the tree's root
+// standing for "@"), with XDG_DATA_HOME at `data`; in a mount namespace of its own with a
+// memory file system over `mountOver` first, when that is given.
+std::string Probe(const std::string& folder, const std::string& data,
+                  const std::string& mountOver = {}) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    dup2(pipeFds[1], 1);
+    if (!mountOver.empty() && (unshare(CLONE_NEWNS) != 0 ||
+                               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                               mount("probe", mountOver.c_str(), "tmpfs", 0, "mode=0755") != 0 ||
+                               mkdir(folder.c_str(), 0755) != 0)) {
+      std::printf("cannot mount over %s", mountOver.c_str());
+      _exit(0);
+    }
+    const std::string copy = folder + "/probe";
+    std::error_code failed;
+    std::filesystem::copy_file(DATA_FOLDER_PROBE_BINARY, copy, failed);
+    if (failed || chmod(copy.c_str(), 0755) != 0) _exit(3);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    execl(copy.c_str(), copy.c_str(), nullptr);
+    _exit(4);
+  }
+  close(pipeFds[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0
+             ? answer
+             : "probe failed with " + std::to_string(status);
+}
+
+// The executable's folder is the data folder only when it passes the test every candidate
+// passes: the user's own, and no one else may write it. Here the user is root, whom access()
+// lets write anywhere.
+TEST(DataFolder, TheExecutablesFolderPassesTheSameTestAsAnyOther) {
+  struct Case {
+    const char* what;
+    unsigned mode;
+    bool nobodys;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the user's own", 0755, false, true},
+      {"shared with everyone, sticky", 01777, false, false},
+      {"writable by the group", 0775, false, false},
+      {"of another user", 0755, true, false},
+  };
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to give a folder away";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree t;
+    t.folder("exe").mode("exe", c.mode).folder("data");
+    if (c.nobodys) ChownToNobody(t.path("exe"));
+    EXPECT_EQ(Probe(t.path("exe"), t.path("data")),
+              "ok " + (c.taken ? t.path("exe") : t.path("data/DataFolderTestApp")));
+  }
+}
+
+// A folder of the system's programs is never the data folder, whoever may write it. The probe
+// runs from /usr/local/bin, in a mount namespace of its own where a memory file system covers
+// the real folder.
+TEST(DataFolder, AFolderOfTheSystemsProgramsIsNever) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  TempTree t;
+  t.folder("data");
+  const std::string answer = Probe("/usr/local/bin/probe-folder", t.path("data"), "/usr/local/bin");
+  if (answer.starts_with("cannot mount")) GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, "ok " + t.path("data/DataFolderTestApp"));
 }
 
 // What DataFolder gives as nobody (whose executable folder, the build tree, is root's): "ok "
@@ -52,12 +134,6 @@ std::string AsNobody(const std::string& app, const std::function<void()>& enviro
   for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
   close(pipeFds[0]);
   return status == 0 ? answer : "child failed with " + std::to_string(status);
-}
-
-void ChownToNobody(const std::string& path) {
-  const passwd* nobody = getpwnam("nobody");
-  ASSERT_NE(nobody, nullptr);
-  ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
 struct Case {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <thread>
@@ -100,12 +101,17 @@ TEST(FileWriter, TheTwinIsNeverListed) {
   }
 }
 
+// The permission bits, owner and group stay; the set-user-ID and set-group-ID bits do not, as
+// the new content is not what they were given for.
 TEST(FileWriter, ReplacedFileKeepsItsModeOwnerAndGroup) {
   struct Case {
     unsigned mode;
     bool giveToNobody;
+    unsigned expected;
   };
-  const Case cases[] = {{0600, false}, {0640, true}, {0755, false}, {0444, false}};
+  const Case cases[] = {{0600, false, 0600}, {0640, true, 0640},   {0755, false, 0755},
+                        {0444, false, 0444}, {04755, false, 0755}, {02755, true, 0755},
+                        {06711, true, 0711}, {01644, false, 01644}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     TempTree t;
@@ -113,12 +119,14 @@ TEST(FileWriter, ReplacedFileKeepsItsModeOwnerAndGroup) {
     struct stat before {};
     if (c.giveToNobody) {
       ASSERT_EQ(chown(t.path("out").c_str(), 65534, 65534), 0);
+      t.mode("out", c.mode);  // chown clears the set-ID bits
     }
     ASSERT_EQ(stat(t.path("out").c_str(), &before), 0);
+    ASSERT_EQ(before.st_mode & 07777, c.mode);
     platform::WriteWholeFile(t.path("out"), "new");
     struct stat after {};
     ASSERT_EQ(stat(t.path("out").c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_mode & 07777, c.expected);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not rewritten
@@ -178,15 +186,90 @@ TEST(FileWriter, NonRegularTargetsAreWrittenInPlace) {
   }
 }
 
-TEST(FileWriter, ALinkToAFileStaysALinkToTheNewContent) {
+// A link stays a link, and the file it names gets the content; a link to nothing gets the
+// file it names made, as a shell's redirection makes it. A failure takes a file made so away
+// again and leaves the link.
+TEST(FileWriter, ALinkStaysALinkAndTheFileItNamesGetsTheContent) {
+  struct Case {
+    const char* what;
+    const char* link;    // where link.txt points, relative to the tree's root
+    bool earlier;        // real.txt exists beforehand
+    const char* writes;  // where the content lands
+  };
+  const Case cases[] = {
+      {"a link to a file", "real.txt", true, "real.txt"},
+      {"a link to nothing", "real.txt", false, "real.txt"},
+      {"a link to nothing in another folder", "sub/new.txt", false, "sub/new.txt"},
+      {"a chain of links to nothing", "chain", false, "sub/new.txt"},
+  };
+  for (const auto presence : {FileWriter::Presence::AtCommit, FileWriter::Presence::AtOnce}) {
+    for (const auto& c : cases) {
+      for (const bool fails : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (fails ? ", failing" : "") +
+                     (presence == FileWriter::Presence::AtOnce ? ", at once" : ""));
+        TempTree t;
+        t.folder("sub").link("link.txt", c.link).link("chain", "sub/new.txt");
+        if (c.earlier) t.file(c.writes, "earlier");
+        const Strings before = Names(t.root());
+        try {
+          platform::ScopedFault fault(
+              [&](Op op, std::string_view) { return fails && op == Op::WriteFile ? ENOSPC : 0; });
+          FileWriter w(t.path("link.txt"), presence);
+          w.Write("new");
+          w.Commit();
+          EXPECT_FALSE(fails);
+        } catch (const platform::SystemError& e) {
+          EXPECT_TRUE(fails) << e.what();
+        }
+        EXPECT_EQ(testing_support::FileKind(t.path("link.txt")), "link");
+        EXPECT_EQ(ReadFile(t.path(c.writes)), fails ? (c.earlier ? "earlier" : "") : "new");
+        EXPECT_EQ(platform::Exists(t.path(c.writes)), c.earlier || !fails);
+        // Nothing else appears: a file made for a failed write goes again.
+        const bool inSub = std::string(c.writes) == "sub/new.txt";
+        Strings rootNames = before;
+        if (!c.earlier && !fails && !inSub) rootNames.push_back("real.txt");
+        std::sort(rootNames.begin(), rootNames.end());
+        EXPECT_EQ(Names(t.root()), rootNames);
+        EXPECT_EQ(Names(t.path("sub")), inSub && !fails ? Strings{"new.txt"} : Strings{});
+      }
+    }
+  }
+  // A link to a place that cannot take a file is a failure to create it.
   TempTree t;
-  t.file("real.txt", "earlier").link("link.txt", "real.txt");
-  platform::WriteWholeFile(t.path("link.txt"), "new");
-  struct stat st {};
-  ASSERT_EQ(lstat(t.path("link.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(t.path("real.txt")), "new");
-  EXPECT_EQ(Names(t.root()), (Strings{"link.txt", "real.txt"}));
+  t.link("link.txt", "missing/new.txt");
+  EXPECT_THROW(platform::WriteWholeFile(t.path("link.txt"), "x"), platform::SystemError);
+  EXPECT_EQ(Names(t.root()), Strings{"link.txt"});
+}
+
+// A link in a sticky folder that others may write is followed by the kernel's rules only: root
+// may not follow nobody's link there (fs.protected_symlinks), to a file or to nothing.
+TEST(FileWriter, ALinkOfAnotherUserInAStickyFolderIsRefusedAsTheKernelRefusesIt) {
+  if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
+  std::string why;
+  if (!testing_support::ProtectedSymlinks(why)) GTEST_SKIP() << why;
+  TempTree t;
+  t.mode("", 0755).folder("sticky").mode("sticky", 01777).file("secret", "root's own");
+  for (const char* points : {"secret", "made-by-the-link"}) {
+    SCOPED_TRACE(points);
+    const std::string link = t.path("sticky/link");
+    ASSERT_EQ(testing_support::RunUnprivileged(
+                  [&] { return symlink(t.path(points).c_str(), link.c_str()) == 0 ? 0 : 1; }),
+              0);
+    for (const auto presence : {FileWriter::Presence::AtCommit, FileWriter::Presence::AtOnce}) {
+      try {
+        FileWriter w(link, presence);
+        w.Write("new");
+        w.Commit();
+        ADD_FAILURE() << "the link was followed";
+      } catch (const platform::SystemError& e) {
+        EXPECT_EQ(e.error(), EACCES);
+      }
+    }
+    EXPECT_EQ(ReadFile(t.path("secret")), "root's own");
+    EXPECT_FALSE(platform::Exists(t.path("made-by-the-link")));
+    EXPECT_EQ(Names(t.path("sticky")), Strings{"link"});
+    unlink(link.c_str());
+  }
 }
 
 TEST(FileWriter, ReportsCreateFailures) {
@@ -256,8 +339,20 @@ TEST(FileWriter, FullFileSystemKeepsTheEarlierFile) {
       unlink(t.path("disk/out").c_str());
     }
   }
-  // /dev/full fails every write with ENOSPC, as a full disk does; it is written in place.
-  EXPECT_THROW(platform::WriteWholeFile("/dev/full", "x"), platform::SystemError);
+}
+
+// A full device (a private node like /dev/full, never the system's own) fails every write with
+// ENOSPC, as a full disk does; it is written in place and stays a device.
+TEST(FileWriter, AFullDeviceIsAWriteFailure) {
+  TempTree t;
+  ASSERT_EQ(mknod(t.path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  try {
+    platform::WriteWholeFile(t.path("full"), "x");
+    ADD_FAILURE() << "a full device was not reported";
+  } catch (const platform::SystemError& e) {
+    EXPECT_EQ(e.error(), ENOSPC);
+  }
+  EXPECT_EQ(testing_support::FileKind(t.path("full")), "character device");
 }
 
 // An interrupt during a write ends the process with 128 + the signal's number and leaves the
@@ -309,6 +404,45 @@ TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
       close(ready[0]);
       close(ready[1]);
     }
+  }
+}
+
+// The run made its target empty at its start; another writer has put a file of its own there
+// since, whole or empty. The interrupt removes only the very file the run made.
+TEST(Interrupt, SignalLeavesAFileAnotherWriterPutInTheTargetsPlace) {
+  for (const std::string other : {"another run's list", ""}) {
+    SCOPED_TRACE(other.empty() ? "an empty file" : "a full file");
+    TempTree t;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      platform::EndCleanlyOnInterrupt();
+      platform::SetFaultHook([&](Op op, std::string_view) {
+        if (op == Op::WriteFile) {
+          (void)!write(ready[1], "r", 1);
+          for (;;) pause();
+        }
+        return 0;
+      });
+      FileWriter w(t.path("out"), FileWriter::Presence::AtOnce);
+      w.Write("unfinished");
+      w.Commit();
+      _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    t.file("other", other);
+    ASSERT_EQ(rename(t.path("other").c_str(), t.path("out").c_str()), 0);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(Names(t.root()), Strings{"out"});
+    EXPECT_EQ(ReadFile(t.path("out")), other);
+    close(ready[0]);
+    close(ready[1]);
   }
 }
 

@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -42,7 +46,10 @@ void TimedRun::Begin() {
 }
 
 void TimedRun::Press() {
+  const Clock::time_point choosing = Clock::now();
   window_.DirectoryListBox1->SetDirectory(settings_.root);
+  const double chooseMs = Ms(Clock::now() - choosing);
+  const long rssBefore = ResidentKiB();
   std::thread asker;
   QTimer ticker;  // fires as often as the window lets events through
   ticker.setInterval(std::chrono::milliseconds(2));
@@ -68,10 +75,17 @@ void TimedRun::Press() {
   double stopMs = -1;
   const Clock::time_point asked{Clock::duration(stopAskedAt_.load())};
   if (settings_.stop && asked <= end) stopMs = Ms(end - asked);  // else the run ended first
+  const long rssAfter = ResidentKiB();
+#ifdef __GLIBC__
+  malloc_trim(0);  // what the run freed goes back, so what stays is what the window keeps
+#endif
+  const long rssKept = ResidentKiB();
   std::ostringstream line;
   line << "timed-run: run_ms=" << Ms(end - start) << " stop_ms=" << stopMs
        << " lines=" << window_.RichEdit1->LineCount() << " paints=" << paints_
-       << " longest_event_gap_ms=" << Ms(longestGap_);
+       << " longest_event_gap_ms=" << Ms(longestGap_) << " choose_ms=" << chooseMs
+       << " rss_before_kib=" << rssBefore << " rss_after_kib=" << rssAfter
+       << " rss_kept_kib=" << rssKept << " text_bytes=" << TextBytes(window_.RichEdit1->Lines());
   report_(line.str());
 }
 
@@ -84,6 +98,25 @@ void TimedRun::Tick() {
 bool TimedRun::eventFilter(QObject* watched, QEvent* event) {
   if (running_ && event->type() == QEvent::Paint) ++paints_;
   return QObject::eventFilter(watched, event);
+}
+
+std::size_t TimedRun::TextBytes(const PaneLines& lines) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < lines.Count(); ++i) bytes += lines.Length(i);
+  return bytes;
+}
+
+long TimedRun::ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
 }
 
 double TimedRun::Ms(Clock::duration d) {

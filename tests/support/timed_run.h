@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
+class PaneLines;
 class TFMain;
 
 class TimedRun : public QObject {
@@ -31,10 +33,14 @@ class TimedRun : public QObject {
   /// Drives `window` once it is shown: selects the root, presses Start, asks for Stop from
   /// another thread when `settings.stop` is set (as a click reaches a busy window: queued until
   /// the run lets events through), and when the run has ended hands `report` one line:
-  ///   "timed-run: run_ms=R stop_ms=S lines=N paints=P longest_event_gap_ms=G"
+  ///   "timed-run: run_ms=R stop_ms=S lines=N paints=P longest_event_gap_ms=G choose_ms=C
+  ///    rss_before_kib=B rss_after_kib=A rss_kept_kib=K text_bytes=T"
   /// (stop_ms is the time from the Stop request to the run's end, -1 without one; paints
   /// counts repaints of the text pane during the run; longest_event_gap_ms is the longest
-  /// time the window let no timer event through, so the longest it could not react).
+  /// time the window let no timer event through, so the longest it could not react; choose_ms
+  /// is how long the folder list took to show the root, before Start; B and A are the
+  /// resident memory before and after the run, K after the memory the run freed was handed
+  /// back to the system; T the bytes of the pane's text).
   TimedRun(TFMain& window, Settings settings, std::function<void(const std::string&)> report);
   ~TimedRun() override;
 
@@ -49,6 +55,10 @@ class TimedRun : public QObject {
   void Tick();
   void Press();
   static double Ms(Clock::duration d);
+  /// The process's resident memory now, in KiB (-1 where it cannot be read).
+  static long ResidentKiB();
+  /// The bytes of the pane's lines, line ends left out.
+  static std::size_t TextBytes(const PaneLines& lines);
 
   TFMain& window_;
   QPointer<QWidget> viewport_;

@@ -1,13 +1,20 @@
 #pragma once
 // Output files. Every file the programs write goes through FileWriter, which keeps these rules:
+// - links are followed by the system only, with its rules (on Linux fs.protected_symlinks: root
+//   may not follow another user's link in a sticky folder that others may write), never
+//   resolved by hand;
 // - a path that names an existing file that is not a regular file (after following links: a
 //   device, a FIFO, the pipe or socket behind /dev/stdout or /dev/fd/N) is opened and written
 //   in place, never replaced;
 // - anything else (a regular file, or a path that does not exist yet) is written to a twin in
-//   the target's folder that no listing of the folder shows (an unnamed file where the file
-//   system has one, else a hidden name), flushed to the disk, and renamed over the target only
-//   once complete; the replaced file's permission bits are kept, and its owner and group where
-//   the process may set them;
+//   the folder of the file it replaces that no listing of the folder shows (an unnamed file
+//   where the file system has one, else a hidden name), flushed to the disk, and put in place
+//   only once complete, and only over the very file found when the output was opened (or only
+//   while the name is still free): when another file has taken the name meanwhile, Commit()
+//   fails and that file stays. The replaced file's permission bits are kept, less the
+//   set-user-ID and set-group-ID bits, and its owner and group where the process may set them;
+//   a link stays a link and the file it names gets the content, and a link to nothing gets the
+//   file it names made (at once; it goes again when the write fails);
 // - on any failure, and on an interrupt (see interrupt.h), an earlier file stays byte for byte
 //   and nothing else is left behind.
 // Bytes are buffered and written in large blocks; every failure is a SystemError naming the

@@ -3,8 +3,9 @@
 // SIGHUP (on Windows: Ctrl+C, Ctrl+Break and closing the console) end the process with exit
 // status 128 + the signal's number (Windows: 130 for Ctrl+C, 143 for the others), after
 // removing every twin of an unfinished output, every target a writer created and had not yet
-// filled, and every folder held by a ScopedRemoval. Outputs already in place stay whole. A
-// signal that the process was started with ignored (nohup) stays ignored.
+// filled (only while it is still that very file, and empty: a file another writer has put in
+// its place since stays), and every folder held by a ScopedRemoval. Outputs already in place stay
+// whole. A signal that the process was started with ignored (nohup) stays ignored.
 #include <string>
 
 namespace platform {

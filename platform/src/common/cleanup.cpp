@@ -9,14 +9,10 @@ namespace platform {
 namespace detail {
 namespace {
 
-struct Removal {
-  std::string path;
-  bool folder;
-};
-
-// Ordered by key, so files registered inside a folder go before the folder itself.
-std::map<int, Removal>& Entries() {
-  static std::map<int, Removal> entries;
+// Ordered by key: removals run latest first, so files registered inside a folder go before the
+// folder itself.
+std::map<int, std::function<void()>>& Entries() {
+  static std::map<int, std::function<void()>> entries;
   return entries;
 }
 
@@ -27,9 +23,9 @@ std::mutex& CleanupLock() {
   return lock;
 }
 
-int AddRemoval(std::string path, bool folder) {
+int AddRemoval(std::function<void()> remove) {
   static int next = 0;
-  Entries().emplace(next, Removal{std::move(path), folder});
+  Entries().emplace(next, std::move(remove));
   return next++;
 }
 
@@ -38,9 +34,7 @@ void DropRemoval(int key) {
 }
 
 void RemoveAll() {
-  for (const auto& [key, removal] : Entries()) {
-    RemovePath(removal.path, removal.folder);
-  }
+  for (auto entry = Entries().rbegin(); entry != Entries().rend(); ++entry) entry->second();
   Entries().clear();
 }
 
@@ -48,7 +42,7 @@ void RemoveAll() {
 
 ScopedRemoval::ScopedRemoval(std::string folder) {
   const std::lock_guard<std::mutex> guard(detail::CleanupLock());
-  key_ = detail::AddRemoval(std::move(folder), true);
+  key_ = detail::AddRemoval([folder = std::move(folder)] { detail::RemovePath(folder, true); });
 }
 
 ScopedRemoval::~ScopedRemoval() {

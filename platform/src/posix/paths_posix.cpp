@@ -86,11 +86,26 @@ std::string Unsafe(const std::string& folder) {
   return {};
 }
 
+// True for a folder of the system's own programs and libraries (/usr/bin, /usr/local/bin,
+// /opt/..., ...): the superuser may write there, but a program's files do not belong there.
+bool IsSystemFolder(const std::string& folder) {
+  for (const std::string_view root : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
+                                      "/usr", "/opt", "/etc", "/boot", "/snap"}) {
+    if (folder.starts_with(root) && (folder.size() == root.size() || folder[root.size()] == '/'))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> DataFolder(std::string_view appName, std::string* problem) {
+  // The executable's folder passes the same test as any other: the user's own, written by no
+  // one else (and writable: the superuser's test of access() always passes).
   const std::string exeFolder = ExecutableFolder();
-  if (access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
+  if (!IsSystemFolder(exeFolder) && Unsafe(exeFolder).empty() &&
+      access(exeFolder.c_str(), W_OK) == 0)
+    return exeFolder;
   std::string base;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
     base = xdg;
@@ -117,6 +132,49 @@ std::optional<std::string> DataFolder(std::string_view appName, std::string* pro
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+// What writing to `path` would write: an existing file (device and inode, no name), or a name
+// in an existing folder; nothing when neither is found.
+struct WrittenFile {
+  dev_t dev;
+  ino_t ino;
+  std::string name;
+  bool operator==(const WrittenFile&) const = default;
+};
+
+std::optional<WrittenFile> FileWritten(std::string path) {
+  // A link to nothing is followed by its text, as the kernel would follow it to create the
+  // file; a bounded number of times, as the kernel bounds it.
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return WrittenFile{st.st_dev, st.st_ino, {}};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      std::vector<char> text(static_cast<std::size_t>(st.st_size) + 1);
+      const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= text.size()) return std::nullopt;
+      const std::string target(text.data(), static_cast<std::size_t>(n));
+      path = target.front() == '/' ? target : folder + "/" + target;
+      continue;
+    }
+    if (stat(folder.c_str(), &st) != 0 || name.empty()) return std::nullopt;
+    return WrittenFile{st.st_dev, st.st_ino, name};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = FileWritten(a);
+  return first && first == FileWritten(b);
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@ struct Output {
   std::string twin;  // empty once placed
   int twinKey = -1;
   bool createdTarget = false;
+  BY_HANDLE_FILE_INFORMATION created{};  // which file that was
   int targetKey = -1;
 };
 
@@ -70,7 +71,7 @@ int CreateTwin(Output& out) {
     out.file = CreateFileA(twin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (out.file != INVALID_HANDLE_VALUE) {
-      out.twinKey = AddRemoval(twin, false);
+      out.twinKey = AddRemoval([twin] { DeleteFileA(twin.c_str()); });
       out.twin = std::move(twin);
       return 0;
     }
@@ -79,14 +80,35 @@ int CreateTwin(Output& out) {
   return ERROR_FILE_EXISTS;
 }
 
+// Removes `target` only while it is the empty file `made` that this process created.
+void RemoveIfStillMadeHere(const std::string& target, const BY_HANDLE_FILE_INFORMATION& made) {
+  HANDLE h = CreateFileA(target.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShare, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (GetFileInformationByHandle(h, &now) &&
+      now.dwVolumeSerialNumber == made.dwVolumeSerialNumber &&
+      now.nFileIndexHigh == made.nFileIndexHigh && now.nFileIndexLow == made.nFileIndexLow &&
+      now.nFileSizeHigh == 0 && now.nFileSizeLow == 0) {
+    // Deleted through the handle that was checked, so no other file can take its place first.
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  CloseHandle(h);
+}
+
 int CreateTarget(Output& out) {
   const std::lock_guard<std::mutex> guard(CleanupLock());
   HANDLE h = CreateFileA(out.target.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? 0 : LastError();
+  const BOOL known = GetFileInformationByHandle(h, &out.created);
   CloseHandle(h);
+  if (!known) return 0;  // a file whose identity is unknown is never removed
   out.createdTarget = true;
-  out.targetKey = AddRemoval(out.target, false);
+  out.targetKey = AddRemoval(
+      [target = out.target, made = out.created] { RemoveIfStillMadeHere(target, made); });
   return 0;
 }
 
@@ -178,12 +200,7 @@ void Release(Output* out) {
   if (!out->inPlace) {
     const std::lock_guard<std::mutex> guard(CleanupLock());
     if (!out->twin.empty()) DeleteFileA(out->twin.c_str());
-    if (out->createdTarget) {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      if (GetFileAttributesExA(out->target.c_str(), GetFileExInfoStandard, &data) &&
-          data.nFileSizeLow == 0 && data.nFileSizeHigh == 0)
-        DeleteFileA(out->target.c_str());
-    }
+    if (out->createdTarget) RemoveIfStillMadeHere(out->target, out->created);
     DropRemoval(out->twinKey);
     DropRemoval(out->targetKey);
   }

@@ -31,6 +31,23 @@ bool IsWritableFolder(const std::string& folder) {
   return true;
 }
 
+// A folder of the system's programs (Program Files, the Windows folder) or below one: an
+// administrator may write there, but a program's files do not belong there.
+bool IsSystemFolder(const std::string& folder) {
+  for (const int id : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_WINDOWS}) {
+    char buffer[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) continue;
+    const std::string root = WithoutTrailingSeparator(buffer);
+    if (root.empty() || folder.size() < root.size() ||
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder.c_str(),
+                       static_cast<int>(root.size()), root.c_str(),
+                       static_cast<int>(root.size())) != CSTR_EQUAL)
+      continue;
+    if (folder.size() == root.size() || folder[root.size()] == kSeparator) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> RoamingDataFolder() {
   char buffer[MAX_PATH] = {};
   if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
@@ -77,7 +94,7 @@ std::string ExecutableFolder() {
 
 std::optional<std::string> DataFolder(std::string_view appName, std::string* problem) {
   const std::string exeFolder = ExecutableFolder();
-  if (IsWritableFolder(exeFolder)) return exeFolder;
+  if (!IsSystemFolder(exeFolder) && IsWritableFolder(exeFolder)) return exeFolder;
   const auto roaming = RoamingDataFolder();
   if (!roaming) {
     if (problem) *problem = "the user has no application data folder (%APPDATA%)";
@@ -93,6 +110,33 @@ std::optional<std::string> DataFolder(std::string_view appName, std::string* pro
 
 bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
+
+// The identity of the existing file `path` (links followed), when it can be opened.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const BOOL known = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return known != FALSE;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  const bool firstExists = FileIdentity(a, first), secondExists = FileIdentity(b, second);
+  if (firstExists != secondExists) return false;
+  if (firstExists)
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  const std::string x = Absolute(a), y = Absolute(b);
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, x.c_str(), static_cast<int>(x.size()),
+                        y.c_str(), static_cast<int>(y.size())) == CSTR_EQUAL;
 }
 
 std::string Absolute(std::string_view path) {
