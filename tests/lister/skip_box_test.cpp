@@ -8,6 +8,7 @@
 
 #include "lister/app/directory_list_box.h"
 #include "lister/app/line_pane.h"
+#include "lister/app/status_line.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/user_prompts.h"
 #include "lister/core/document_file.h"
@@ -116,6 +117,9 @@ class SkipBoxTest : public QObject {
     run({"b", "d"}, {QString::fromUtf8(kSkipButtonText), QString::fromUtf8(kSkipButtonText)});
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].folder, QString::fromStdString(tree->path("d")));
+    // The status line says how many were left out.
+    QVERIFY2(window->statusLine->State().contains(QString::fromUtf8("跳过 2 个文件夹")),
+             qPrintable(window->statusLine->State()));
     const std::string text = pane();
     QVERIFY2(text.find("|b\r\n") != std::string::npos &&
                  text.find("in-c.txt") != std::string::npos &&
