@@ -10,10 +10,13 @@
 // exactly the folder it asks for.
 //
 // Bounds: at most `maxAhead` folders (or `maxAheadEntries` entries, one folder always) are read
-// and not yet taken, and the walk holds at most `maxOpen` descriptors (handles on Windows) at
-// any depth: beyond that, or when the system has none left, folders still to be entered from
-// are closed and opened again from their names, never from a path, so no depth of tree and no
-// path length is too much. Memory grows with the depth only by the names along the way.
+// and not yet taken (beyond that only the few the consumer comes to next), and the walk holds
+// at most `maxOpen` descriptors (handles on Windows) for folders still to be entered from, plus
+// two for each reading thread's call under way, at any depth: beyond that, or when the system
+// has none left, those are closed and opened again from their names, never from a path, so no
+// depth of tree and no path length is too much. With WalkSizes::Hint, up to `maxOpen` / 2
+// folders handed out keep theirs until the consumer drops them. Memory grows with the depth
+// only by the names along the way.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
