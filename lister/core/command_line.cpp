@@ -179,7 +179,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
   }
   // Two outputs into one file would leave only the one written last.
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--output", &command.output}, {"--xml", &command.xml}, {"--html", &command.html}};
+      {"--output", &command.output},
+      {"--xml", &command.xml},
+      {"--html", &command.html},
+      {"--json", &command.json}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       const auto &a = *outputs[i].second, &b = *outputs[j].second;
