@@ -51,19 +51,36 @@ void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
 
 platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options) {
   if (entry.hidden && !options.hidden) return platform::Visit::Skip;
-  if (entry.kind == platform::EntryKind::Folder && options.subfolders) {
+  if (entry.kind == platform::EntryKind::Folder && options.subfolders && !entry.system) {
     return platform::Visit::Enter;
   }
   return platform::Visit::Show;
 }
 
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options,
+                        const ExtractRules& rules, std::size_t depth) {
+  const platform::Visit visit = VisitOf(entry, options);
+  if (visit == platform::Visit::Skip || rules.Excludes(entry.name)) return platform::Visit::Skip;
+  if (visit == platform::Visit::Enter && !rules.Enters(depth + 1)) return platform::Visit::Show;
+  return visit;
+}
+
 Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks,
-                       std::size_t readers)
-    : options_(options), m_nCount(nCount), hooks_(std::move(hooks)), readers_(readers) {}
+                       std::size_t readers, ExtractListing listing)
+    : options_(options),
+      m_nCount(nCount),
+      hooks_(std::move(hooks)),
+      readers_(readers),
+      listing_(std::move(listing)) {}
 
 void Extraction::ExtractToFile(const FolderChain& folder, const std::string& outputPath) {
   m_nCount = 0;
-  m_file.emplace(outputPath);
+  const bool csv = listing_.format == ListFormat::Csv;
+  if (csv) {
+    csv_.emplace(outputPath);
+  } else {
+    m_file.emplace(outputPath);
+  }
   std::optional<platform::Folder> opened;
   try {
     opened.emplace(folder.Open());
@@ -73,14 +90,28 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
   if (opened) {
     platform::WalkRules rules;
     const ExtractOptions options = options_;
-    rules.visit = [options](const platform::Entry& e, const platform::WalkPlace&) {
-      return VisitOf(e, options);
-    };
+    if (listing_.rules.Active()) {
+      const ExtractRules* r = &listing_.rules;
+      rules.visit = [options, r](const platform::Entry& e, const platform::WalkPlace& place) {
+        return VisitOf(e, options, *r, place.depth);
+      };
+    } else {
+      rules.visit = [options](const platform::Entry& e, const platform::WalkPlace&) {
+        return VisitOf(e, options);
+      };
+    }
+    // The records carry each file's size and time, read with the listing.
+    if (csv) rules.sizes = platform::WalkSizes::Always;
     rules.prepare = [options](platform::WalkFolder& f) { DrawLines(f, options); };
     // A single folder is read at once; only a walk through subfolders has any to read ahead.
     rules.threads = options_.subfolders ? readers_ : 0;
     platform::Walk walk(std::move(*opened), std::move(rules));
     ExtractFolders(walk);
+  }
+  if (csv_) {
+    csv_->Close();
+    csv_.reset();
+    return;
   }
   m_file->WriteSummary(m_nCount);
   m_file->Close();
@@ -99,8 +130,10 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
   // shows one.
   const bool status = hooks_.status && options_.subfolders;
   std::string path;
+  std::string record;  // a CSV record's full path
   std::vector<Frame> frames;
   const auto enter = [&](std::unique_ptr<platform::WalkFolder> folder) {
+    if (!frames.empty() && hooks_.entered) hooks_.entered(folder->path);
     if (folder->error) Unlisted(*folder);
     if (status) path = PathPrefix(folder->path);
     const auto* lines = static_cast<const FolderLines*>(folder->prepared.get());
@@ -128,9 +161,15 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
     } else if (visit == platform::Visit::Show && !entry.IsFolder()) {
       const std::size_t k = frame.line++;
       const std::size_t begin = k == 0 ? 0 : frame.lines->ends[k - 1];
-      m_file->WriteLine(
-          std::string_view(frame.lines->bytes).substr(begin, frame.lines->ends[k] - begin),
-          frame.lines->shown[k]);
+      const std::string_view text =
+          std::string_view(frame.lines->bytes).substr(begin, frame.lines->ends[k] - begin);
+      if (csv_) {
+        record = PathPrefix(folder.path) + entry.name;
+        const bool read = folder.sizesRead;
+        csv_->WriteRow(text, record, read ? folder.sizes[i] : 0, read ? folder.modified[i] : 0);
+      } else {
+        m_file->WriteLine(text, frame.lines->shown[k]);
+      }
       ++m_nCount;
     }
   }

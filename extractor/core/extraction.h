@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "extractor/core/csv_list.h"
+#include "extractor/core/extract_rules.h"
 #include "extractor/core/folder_chain.h"
 #include "extractor/core/name_list.h"
 #include "platform/walk.h"
@@ -25,8 +27,15 @@ struct ExtractOptions {
 };
 
 /// What the walk does with `entry`: a hidden entry is skipped unless hidden entries count; a real
-/// folder is entered with subfolders (a link to a folder never is); everything else is shown.
+/// folder is entered with subfolders (a link to a folder never is, nor the system's own folder,
+/// lost+found at a mount point's root); everything else is shown.
 platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options);
+
+/// VisitOf with `rules`, for an entry of a folder at `depth` (the listed folder's entries are
+/// level `depth` + 1 = 1): an excluded name is skipped, a folder past the depth limit not
+/// entered.
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options,
+                        const ExtractRules& rules, std::size_t depth);
 
 /// What an extraction tells its caller while it runs. Either may be empty.
 struct ExtractHooks {
@@ -36,6 +45,21 @@ struct ExtractHooks {
   /// A folder that could not be entered or read whole (its path, the errno). It contributes
   /// the lines read before the failure, if any, and the walk goes on.
   std::function<void(const std::string& path, int err)> unlisted;
+  /// Each folder the walk through subfolders enters below the listed one, by its path, before
+  /// its entries.
+  std::function<void(std::string_view path)> entered;
+};
+
+/// How the list is written.
+enum class ListFormat {
+  Lines,  // one line per file and the summary
+  Csv,    // CsvList's records, no summary
+};
+
+/// What the command line adds to an extraction.
+struct ExtractListing {
+  ExtractRules rules;
+  ListFormat format = ListFormat::Lines;
 };
 
 class Extraction {
@@ -45,7 +69,8 @@ class Extraction {
   /// the threads that read the folders (platform::WalkRules::threads); 0 reads each one when
   /// the list comes to it. The list is the same either way.
   Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {},
-             std::size_t readers = platform::WalkRules::DefaultWalkThreads());
+             std::size_t readers = platform::WalkRules::DefaultWalkThreads(),
+             ExtractListing listing = {});
 
   /// Writes the whole list for `folder` to `outputPath`: the file's name exists first (created
   /// empty when missing), so it lists itself when it lies in the listed tree; then one line per
@@ -66,7 +91,9 @@ class Extraction {
   std::int32_t& m_nCount;
   ExtractHooks hooks_;
   std::size_t readers_;
+  const ExtractListing listing_;
   std::optional<NameList> m_file;
+  std::optional<CsvList> csv_;
 };
 
 }  // namespace extractor

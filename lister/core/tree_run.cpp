@@ -11,6 +11,11 @@ namespace lister {
 void Stop(int& stopRequested) { stopRequested = -1; }
 
 RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead readAhead) {
+  return RunTree(root, setup, RunListing{}, readAhead);
+}
+
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
+                   ReadAhead readAhead) {
   setup.stopRequested = 0;
   std::optional<TextOutput> document;
   if (setup.documentPath) {
@@ -23,7 +28,8 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
   const std::size_t readers =
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested, readers, setup.progress});
+                 setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
+                 listing.unreadable, setup.progress});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

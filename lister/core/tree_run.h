@@ -7,8 +7,10 @@
 #include <string>
 
 #include "lister/core/line_sink.h"
+#include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
+#include "lister/core/tree_events.h"
 
 namespace lister {
 
@@ -21,6 +23,18 @@ struct RunSetup {
   std::optional<std::string> documentPath;
   /// Counts what the run draws, when given (the window's status line).
   RunProgress* progress = nullptr;
+};
+
+/// What a run may do beyond the window's defaults.
+struct RunListing {
+  /// Left-out names and the depth limit; null: none.
+  const ListingRules* rules = nullptr;
+  /// Told the tree's shape; null: nobody listens.
+  TreeEvents* events = nullptr;
+  /// Read every listed file's size, shown or not (for the events' counts).
+  bool readSizes = false;
+  /// Asked, with the folder's path and the errno, when a folder cannot be entered; empty: stop.
+  std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
 };
 
 struct RunOutcome {
@@ -53,6 +67,10 @@ void Stop(int& stopRequested);
 /// error text of the failure ("File access denied", ...).
 /// `readAhead` chooses where the folders are read.
 RunOutcome RunTree(const std::string& root, const RunSetup& setup,
+                   ReadAhead readAhead = ReadAhead::On);
+/// The same with `listing`'s rules, listeners and answer to a folder that cannot be entered:
+/// a skipped folder keeps its line and gets an empty node, and the run goes on.
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
                    ReadAhead readAhead = ReadAhead::On);
 
 }  // namespace lister

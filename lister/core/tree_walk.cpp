@@ -1,6 +1,7 @@
 #include "lister/core/tree_walk.h"
 
 #include <memory>
+#include <optional>
 
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
@@ -27,12 +28,27 @@ platform::Visit VisitOf(const platform::Entry& entry) {
   return entry.kind == platform::EntryKind::Folder ? platform::Visit::Enter : platform::Visit::Show;
 }
 
+platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
+                        std::size_t depth) {
+  const platform::Visit visit = VisitOf(entry);
+  if (visit == platform::Visit::Skip) return visit;
+  if (rules.Excludes(entry.name)) return platform::Visit::Skip;
+  if (visit == platform::Visit::Enter && !rules.Enters(depth + 1)) return platform::Visit::Show;
+  return visit;
+}
+
 platform::WalkRules TreeWalk::Rules() {
   platform::WalkRules rules;
-  rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
+  if (const ListingRules* r = hooks_.rules; r && r->Active()) {
+    rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
+      return VisitOf(e, *r, place.depth);
+    };
+  } else {
+    rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
+  }
   rules.threads = hooks_.readers;
   const RunOptions& options = hooks_.options;
-  const bool sizes = options.ShowSize() && !options.HideFiles();
+  const bool sizes = (options.ShowSize() || hooks_.readSizes) && !options.HideFiles();
   if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
   } else {
@@ -60,7 +76,9 @@ void TreeWalk::WalkDir(const std::string& path) {
 
 void TreeWalk::Walk(platform::Walk& walk) {
   frames_.clear();
-  Enter(walk, walk.Next());
+  auto root = walk.Next();
+  const std::string rootPath = root->path;
+  Enter(walk, std::move(root), rootPath);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
@@ -87,15 +105,38 @@ void TreeWalk::Walk(platform::Walk& walk) {
       continue;
     }
     auto child = walk.Next();
-    if (!child->entered) throw platform::SystemError(child->error, child->path);
-    Enter(walk, std::move(child));
+    if (!child->entered) {
+      Skip(walk, std::move(child), entry.name);
+      if (!Stopping()) hooks_.yield();
+      continue;
+    }
+    Enter(walk, std::move(child), entry.name);
   }
 }
 
-void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder) {
+void TreeWalk::Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+                    std::string_view name) {
+  if (!hooks_.unreadable ||
+      hooks_.unreadable(folder->path, folder->error) != UnreadableFolder::Skip) {
+    throw platform::SystemError(folder->error, folder->path);
+  }
+  // Its line is drawn; it gets an empty node and the walk goes on with the next one.
+  if (hooks_.progress) ++hooks_.progress->skipped;
+  if (hooks_.events) hooks_.events->SkippedFolder(folder->path, name, folder->error);
+  if (hooks_.document) {
+    FolderOpenLine(node_, folder->path);
+    Document(node_);
+    Document(kFolderCloseLine);
+  }
+  walk.Recycle(std::move(folder));
+}
+
+void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+                     std::string_view name) {
+  if (hooks_.events) hooks_.events->OpenFolder(folder->path, name);
+  if (hooks_.progress) hooks_.progress->folder = folder->path;
   Push(std::move(folder));
   Frame& frame = frames_.back();
-  if (hooks_.progress) hooks_.progress->folder = frame.folder->path;
   // The node's line depends on the path alone.
   if (hooks_.document && drawer_) {
     Document(frame.drawn.NextDocument());
@@ -156,6 +197,7 @@ void TreeWalk::Extend(Frame& frame) {
 
 void TreeWalk::Leave(platform::Walk& walk) {
   Document(kFolderCloseLine);
+  if (hooks_.events) hooks_.events->CloseFolder();
   walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
   if (frames_.empty() || fixed_) return;
@@ -171,31 +213,39 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
     return;
   }
   const DrawnFolder& drawn = *frame.drawn.drawn;
+  const platform::WalkFolder& folder = *frame.folder;
   if (fixed_) {
-    for (std::size_t n = 0; n < drawn.files.size(); ++n) {
+    for (const std::uint32_t i : drawn.files) {
       hooks_.yield();
       hooks_.text.Line(frame.drawn.NextText());
-      if (hooks_.progress) ++hooks_.progress->files;
       if (hooks_.document) Document(frame.drawn.NextDocument());
+      if (hooks_.progress) ++hooks_.progress->files;
+      if (hooks_.events) FileEvent(folder, i);
       if (Stopping()) break;
     }
     return;
   }
-  const platform::WalkFolder& folder = *frame.folder;
   for (const std::uint32_t i : drawn.files) {
     const std::string_view text = frame.drawn.NextText();
     const std::string_view node = hooks_.document ? frame.drawn.NextDocument() : "";
     if (drawer_->SameFileLines(hooks_.options)) {
-      walk.WantSizes(hooks_.options.ShowSize());
+      walk.WantSizes(hooks_.options.ShowSize() || hooks_.readSizes);
       hooks_.yield();
       hooks_.text.Line(text);
-      if (hooks_.progress) ++hooks_.progress->files;
       Document(node);
+      if (hooks_.progress) ++hooks_.progress->files;
     } else {
       FileLine(walk, folder, i);
     }
+    if (hooks_.events) FileEvent(folder, i);
     if (Stopping()) break;
   }
+}
+
+void TreeWalk::FileEvent(const platform::WalkFolder& folder, std::size_t i) {
+  std::optional<std::uint64_t> size;
+  if (hooks_.readSizes || hooks_.options.ShowSize()) size = folder.Size(i);
+  hooks_.events->File(folder.entries[i].name, size);
 }
 
 void TreeWalk::ListFilesInOrder(platform::Walk& walk, const Frame& frame) {
@@ -206,6 +256,7 @@ void TreeWalk::ListFilesInOrder(platform::Walk& walk, const Frame& frame) {
     if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
     if (!platform::MatchesMask(mask, file.name)) continue;
     FileLine(walk, folder, i);
+    if (hooks_.events) FileEvent(folder, i);
     if (Stopping()) break;
   }
 }
@@ -215,7 +266,7 @@ void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder
   Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
   std::string sizeText;
   const bool showSize = hooks_.options.ShowSize();
-  walk.WantSizes(showSize);
+  walk.WantSizes(showSize || hooks_.readSizes);
   if (showSize) sizeText = "(" + FormatSize(folder.Size(i)) + ")";
   hooks_.yield();
   AppendDisplayName(line_, file.name);
@@ -229,6 +280,10 @@ void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder
 }
 
 void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
+  if (hooks_.events) {
+    hooks_.events->OpenFolder(platform::Join(frame.folder->path, name), name);
+    hooks_.events->CloseFolder();
+  }
   if (!hooks_.document) return;
   if (drawer_) {
     Document(frame.drawn.NextDocument());  // the path's alone

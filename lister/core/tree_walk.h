@@ -9,9 +9,11 @@
 
 #include "lister/core/drawn_folder.h"
 #include "lister/core/line_sink.h"
+#include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
+#include "lister/core/tree_events.h"
 #include "platform/walk.h"
 
 namespace lister {
@@ -28,6 +30,14 @@ struct WalkHooks {
   /// 0 reads each folder, and draws each line, when the walk comes to it (a walk in step). The
   /// lines and nodes delivered are the same either way.
   std::size_t readers;
+  /// Left-out names and the depth limit; null: none.
+  const ListingRules* rules;
+  /// Told the tree's shape; null: nobody listens.
+  TreeEvents* events;
+  /// Read every listed file's size for the events, shown or not.
+  bool readSizes;
+  /// Asked when a subfolder cannot be entered; empty: the walk throws.
+  std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
   /// Counts the lines drawn and names the folder being read, when given.
   RunProgress* progress = nullptr;
 };
@@ -35,6 +45,11 @@ struct WalkHooks {
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left
 /// out, a link to a folder is shown as an empty folder and never entered, so no walk can loop.
 platform::Visit VisitOf(const platform::Entry& entry);
+
+/// VisitOf with `rules`, for an entry of a folder at `depth` (the root's entries are level
+/// `depth` + 1 = 1): an excluded name is left out, a folder past the depth limit shown but not
+/// entered.
+platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules, std::size_t depth);
 
 class TreeWalk {
  public:
@@ -69,7 +84,12 @@ class TreeWalk {
 
   platform::WalkRules Rules();
   void Walk(platform::Walk& walk);
-  void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder);
+  void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+             std::string_view name);
+  /// A subfolder that could not be entered: skipped (its empty node) when the caller says so,
+  /// else thrown.
+  void Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+            std::string_view name);
   void Push(std::unique_ptr<platform::WalkFolder> folder);
   /// Draws `frame`'s columns and stem onto its parent's, for lines drawn in order.
   void Extend(Frame& frame);
@@ -80,6 +100,8 @@ class TreeWalk {
   void ListFiles(platform::Walk& walk, Frame& frame);
   void ListFilesInOrder(platform::Walk& walk, const Frame& frame);
   void FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i);
+  /// Tells the events of file `i` of `folder`, listed.
+  void FileEvent(const platform::WalkFolder& folder, std::size_t i);
   void WalkLink(Frame& frame, const std::string& name);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
   void Prefix(PrefixMode mode);

@@ -54,6 +54,8 @@ struct WalkFolder {
   bool entered = true;
   /// Sizes of the entries (0 for folders), when read with the listing.
   std::vector<std::uint64_t> sizes;
+  /// Times of the entries' last change (seconds since 1970, UTC), read with the sizes.
+  std::vector<std::int64_t> modified;
   bool sizesRead = false;
   /// The folder itself, kept while it has files whose sizes were not read with the listing.
   std::shared_ptr<const Folder> folder;

@@ -353,10 +353,14 @@ struct Walk::State {
 
   void ReadSizes(WalkFolder& out, const Folder& folder) {
     out.sizes.assign(out.entries.size(), 0);
+    out.modified.assign(out.entries.size(), 0);
     for (std::size_t i = 0; i < out.entries.size(); ++i) {
       if (cancelFlag.load(std::memory_order_relaxed)) return;
       const Entry& e = out.entries[i];
-      if (!e.IsFolder() && out.visits[i] != Visit::Skip) out.sizes[i] = folder.Info(e.name).size;
+      if (e.IsFolder() || out.visits[i] == Visit::Skip) continue;
+      const FileInfo info = folder.Info(e.name);
+      out.sizes[i] = info.size;
+      out.modified[i] = info.modified;
     }
     out.sizesRead = true;
   }
