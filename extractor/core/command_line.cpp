@@ -1,11 +1,15 @@
 #include "extractor/core/command_line.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "extractor/core/output_error.h"
+#include "extractor/core/run_report.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace extractor {
@@ -17,7 +21,21 @@ struct OptionRow {
   std::string_view help;
   void (*apply)(CommandLine& line, std::string_view value);
   std::string_view shortName{};  // another spelling of the same option
+  bool optional = false;         // a value option that may be left out
+  bool repeatable = false;       // may be given more than once
+  // What is wrong with the value, or nullptr when it is good.
+  const char* (*check)(std::string_view value) = nullptr;
 };
+
+// A level count: decimal digits, at least 1.
+const char* DepthProblem(std::string_view value) {
+  if (value.empty() || value.size() > 9 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+      std::stoul(std::string(value)) == 0) {
+    return "a whole number from 1 on";
+  }
+  return nullptr;
+}
 
 // One row per option: parsing, the choice of mode and the usage all read this table.
 constexpr OptionRow kOptions[] = {
@@ -33,6 +51,29 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& l, std::string_view) { l.options.extension = true; }},
     {"--hidden", "", "include hidden entries and enter hidden folders (隐藏文件)",
      [](CommandLine& l, std::string_view) { l.options.hidden = true; }},
+    {"--exclude",
+     "MASK",
+     "leave out files and folders named by the wildcard MASK (repeatable)",
+     [](CommandLine& l, std::string_view v) { l.rules.exclude.emplace_back(v); },
+     {},
+     true,
+     true},
+    {"--max-depth",
+     "N",
+     "with --subfolders, list files down to level N (the folder's own: 1)",
+     [](CommandLine& l, std::string_view v) { l.rules.maxDepth = std::stoul(std::string(v)); },
+     {},
+     true,
+     false,
+     DepthProblem},
+    {"--csv", "", "write CSV records (name,path,size,modified) in place of the lines",
+     [](CommandLine& l, std::string_view) { l.csv = true; }},
+    {"--summary", "", "end with a summary line on standard error, even when it is no terminal",
+     [](CommandLine& l, std::string_view) { l.summary = true; }},
+    {"--progress", "", "show a progress line on standard error, even when it is no terminal",
+     [](CommandLine& l, std::string_view) { l.progress = true; }},
+    {"--no-progress", "", "show no progress line, even on a terminal",
+     [](CommandLine& l, std::string_view) { l.progress = false; }},
     {"--help", "", "show this text", [](CommandLine& l, std::string_view) { l.help = true; }, "-h"},
     {"--version", "", "show the program's name and version",
      [](CommandLine& l, std::string_view) { l.version = true; }},
@@ -69,7 +110,7 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
     const OptionRow* row = FindRow(args[i], value);
     if (!row) {
       error = "unknown argument: " + platform::DisplayText(args[i]);
-    } else if (std::find(given.begin(), given.end(), row) != given.end()) {
+    } else if (!row->repeatable && std::find(given.begin(), given.end(), row) != given.end()) {
       error = std::string(row->name) + " given twice";
     } else if (row->valueName.empty() && value) {
       error = std::string(row->name) + " takes no value";
@@ -79,16 +120,24 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
       if (!row->valueName.empty() && !value) value = args[++i];
       if (!row->valueName.empty() && value->empty()) {
         error = std::string(row->name) + " needs " + std::string(row->valueName) + ", not \"\"";
+      } else if (const char* wrong = row->check && value ? row->check(*value) : nullptr) {
+        error = std::string(row->name) + " needs " + wrong + ", not \"" +
+                platform::DisplayText(*value) + "\"";
       }
       given.push_back(row);
-      row->apply(line, value.value_or(""));
+      if (error.empty()) row->apply(line, value.value_or(""));
     }
   }
   for (const auto& row : kOptions) {
-    if (error.empty() && !line.help && !line.version && !row.valueName.empty() &&
+    if (error.empty() && !line.help && !line.version && !row.valueName.empty() && !row.optional &&
         std::find(given.begin(), given.end(), &row) == given.end()) {
       error = std::string(row.name) + " " + std::string(row.valueName) + " is missing";
     }
+  }
+  if (error.empty() && std::count_if(given.begin(), given.end(), [](const OptionRow* row) {
+                         return row->name == "--progress" || row->name == "--no-progress";
+                       }) > 1) {
+    error = "--progress and --no-progress exclude each other";
   }
   if (!error.empty()) return std::nullopt;
   return line;
@@ -99,9 +148,10 @@ std::string Usage(std::string_view program) {
   std::string synopsis, options;
   for (const auto& row : kOptions) {
     if (row.name == "--help" || row.name == "--version") continue;
-    synopsis += row.valueName.empty()
-                    ? " [" + std::string(row.name) + "]"
-                    : " " + std::string(row.name) + " " + std::string(row.valueName);
+    const std::string word = row.valueName.empty()
+                                 ? std::string(row.name)
+                                 : std::string(row.name) + " " + std::string(row.valueName);
+    synopsis += row.valueName.empty() || row.optional ? " [" + word + "]" : " " + word;
   }
   for (const auto& row : kOptions) {
     std::string left = "  " + std::string(row.name);
@@ -123,32 +173,64 @@ std::string Usage(std::string_view program) {
          "arguments.\n";
 }
 
-int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err) {
+int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err,
+                   const ErrorStream& stream) {
+  const auto started = std::chrono::steady_clock::now();
   const std::string p(program);
+  const bool summary = line.summary || stream.terminal;
+  const bool progress = stream.fd >= 0 && line.progress.value_or(stream.terminal);
+  std::optional<ProgressLine> progressLine;
+  if (progress) progressLine.emplace(stream.fd, stream.columns);
+  ExtractCounts counts;
+  std::int32_t count = 0;
   ExtractHooks hooks;
   hooks.unlisted = [&](const std::string& path, int code) {
+    ++counts.skipped;
+    if (progressLine) progressLine->Erase();
     err << p << ": cannot list " << platform::DisplayText(path) << ": "
         << platform::SystemMessage(code) << std::endl;
   };
-  std::int32_t count = 0;
+  if (summary || progress) {
+    hooks.entered = [&](std::string_view path) {
+      ++counts.directories;
+      if (progressLine) {
+        counts.files = static_cast<std::uint64_t>(count);
+        progressLine->Update(counts, path);
+      }
+    };
+  }
+  if (progressLine) {
+    hooks.status = [&](std::string_view path) {
+      counts.files = static_cast<std::uint64_t>(count);
+      progressLine->Update(counts, path);
+    };
+  }
+  int status = 0;
   try {
-    Extraction extraction(line.options, count, std::move(hooks));
+    Extraction extraction(line.options, count, std::move(hooks),
+                          platform::WalkRules::DefaultWalkThreads(),
+                          {line.rules, line.csv ? ListFormat::Csv : ListFormat::Lines});
     extraction.ExtractToFile(FolderChain(platform::Absolute(line.folder)), line.output);
   } catch (const OutputError& e) {
     const std::string file = platform::DisplayText(e.path());
     const std::string reason = platform::SystemMessage(e.error());
+    if (progressLine) progressLine->Erase();
     if (e.stage() == OutputError::Stage::Create) {
       err << p + ": cannot create " + file + ": " + reason + "\n";
     } else {
       err << p + ": cannot write " + file + " (the list is incomplete): " + reason + "\n";
     }
-    return 1;
+    status = 1;
   } catch (const platform::SystemError& e) {
+    if (progressLine) progressLine->Erase();
     err << p + ": " + platform::DisplayText(e.path()) + ": " + platform::SystemMessage(e.error()) +
                "\n";
-    return 1;
+    status = 1;
   }
-  return 0;
+  if (progressLine) progressLine->Erase();
+  counts.files = static_cast<std::uint64_t>(count);
+  if (summary) err << SummaryLine(counts, std::chrono::steady_clock::now() - started) << "\n";
+  return status;
 }
 
 int CommandLineMain(std::span<const std::string_view> args, std::string_view program,
@@ -167,7 +249,9 @@ int CommandLineMain(std::span<const std::string_view> args, std::string_view pro
     out << program << " " PROJECT_VERSION_TEXT "\n";
     return 0;
   }
-  return RunCommandLine(*line, program, err);
+  const bool terminal = platform::IsTerminal(2);
+  return RunCommandLine(*line, program, err,
+                        {2, terminal, terminal ? platform::TerminalColumns(2) : 0});
 }
 
 }  // namespace extractor

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "extractor/core/extract_rules.h"
 #include "extractor/core/extraction.h"
 
 namespace extractor {
@@ -18,6 +19,17 @@ struct CommandLine {
   ExtractOptions options;
   bool help = false;
   bool version = false;
+  ExtractRules rules;            // --exclude, --max-depth
+  bool csv = false;              // CSV records in place of the lines and the summary
+  bool summary = false;          // the closing line on standard error, terminal or not
+  std::optional<bool> progress;  // none: while standard error is a terminal
+};
+
+/// What the run may tell on standard error besides its messages.
+struct ErrorStream {
+  int fd = -1;            // for the progress line; -1: none
+  bool terminal = false;  // standard error is a terminal: summary and progress by default
+  int columns = 0;        // its width, 0 when unknown
 };
 
 /// True when `args` (the arguments after the program's name) ask for this mode: one of them
@@ -37,14 +49,17 @@ std::string Usage(std::string_view program);
 
 /// Runs `line`: writes the list that Extract writes for the folder with the given boxes
 /// checked. Messages go to `err` as they arise (a folder that cannot be listed is named while
-/// the walk goes on), one per line, each starting with `program`. Returns the exit status: 0
-/// when the list is written whole (folders that cannot be listed are named but give no failure,
-/// as in the dialog), 1 when the list cannot be created or written.
-int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err);
+/// the walk goes on), one per line, each starting with `program`, then the summary line when
+/// asked for; the progress line is drawn on `stream.fd`. Returns the exit status: 0 when the
+/// list is written whole (folders that cannot be listed are named but give no failure, as in
+/// the dialog), 1 when the list cannot be created or written.
+int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err,
+                   const ErrorStream& stream = {});
 
 /// The whole mode for `args`: parse, help, run. Bad arguments give the reason and the usage on
 /// `err` and 2; `--help` or `-h` the usage on `out` and 0; else RunCommandLine's status, its
-/// messages on `err`.
+/// messages on `err`, which is taken to be standard error (descriptor 2) for the progress line
+/// and for the choice of summary and progress.
 int CommandLineMain(std::span<const std::string_view> args, std::string_view program,
                     std::ostream& out, std::ostream& err);
 

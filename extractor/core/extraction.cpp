@@ -2,18 +2,85 @@
 
 #include "extractor/core/name_rules.h"
 #include "platform/error.h"
-#include "platform/fault.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
 namespace extractor {
+namespace {
 
-Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks)
-    : options_(options), m_nCount(nCount), hooks_(std::move(hooks)) {}
+// The lines of one folder's files in listing order, made on a reading thread of the walk.
+struct FolderLines {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;
+  std::vector<bool> shown;  // the line is displayable as it is
+};
+
+// The folder's path ending in the separator, as its entries' full paths begin.
+std::string PathPrefix(const std::string& path) {
+  // By character: in code page 936 a name's last byte can have the separator's value.
+  const bool endsInSeparator =
+      !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
+  return endsInSeparator ? path : path + platform::kSeparator;
+}
+
+// Draws the line of every file of `folder` that is listed.
+void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
+  auto lines = std::make_shared<FolderLines>();
+  std::string path = PathPrefix(folder.path);
+  const std::size_t base = path.size();
+  // Checked once here, so each line needs only its own name checked.
+  const bool folderShown = platform::IsDisplayable(path);
+  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    const platform::Entry& entry = folder.entries[i];
+    if (entry.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
+    path.resize(base);
+    path.append(entry.name);
+    std::string_view text =
+        options.fullPath ? std::string_view(path) : NameOf(path, platform::kSeparator);
+    const bool shown = (folderShown || !options.fullPath) && platform::IsDisplayable(entry.name);
+    // Cutting at a "." keeps displayable text displayable.
+    if (!options.extension) text = RemoveExtension(text, platform::kSeparator);
+    lines->bytes.append(text);
+    lines->ends.push_back(static_cast<std::uint32_t>(lines->bytes.size()));
+    lines->shown.push_back(shown);
+  }
+  folder.prepared = std::move(lines);
+}
+
+}  // namespace
+
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options) {
+  if (entry.hidden && !options.hidden) return platform::Visit::Skip;
+  if (entry.kind == platform::EntryKind::Folder && options.subfolders && !entry.system) {
+    return platform::Visit::Enter;
+  }
+  return platform::Visit::Show;
+}
+
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options,
+                        const ExtractRules& rules, std::size_t depth) {
+  const platform::Visit visit = VisitOf(entry, options);
+  if (visit == platform::Visit::Skip || rules.Excludes(entry.name)) return platform::Visit::Skip;
+  if (visit == platform::Visit::Enter && !rules.Enters(depth + 1)) return platform::Visit::Show;
+  return visit;
+}
+
+Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks,
+                       std::size_t readers, ExtractListing listing)
+    : options_(options),
+      m_nCount(nCount),
+      hooks_(std::move(hooks)),
+      readers_(readers),
+      listing_(std::move(listing)) {}
 
 void Extraction::ExtractToFile(const FolderChain& folder, const std::string& outputPath) {
   m_nCount = 0;
-  m_file.emplace(outputPath);
+  const bool csv = listing_.format == ListFormat::Csv;
+  if (csv) {
+    csv_.emplace(outputPath);
+  } else {
+    m_file.emplace(outputPath);
+  }
   std::optional<platform::Folder> opened;
   try {
     opened.emplace(folder.Open());
@@ -21,91 +88,95 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     if (hooks_.unlisted) hooks_.unlisted(e.path(), e.error());
   }
   if (opened) {
-    std::string path = folder.Path();
-    // Checked once here, so each line needs only its own name checked.
-    const bool shown = platform::IsDisplayable(path);
-    const std::string rootPath = opened->path();
-    if (options_.subfolders) {
-      // Read ahead on a second thread unless a fault hook watches, so a hook sees the calls
-      // in step with the lines.
-      FolderReadAhead walk(FolderWalk(std::move(*opened), path, options_.hidden),
-                           !platform::FaultHookInstalled());
-      auto listing = walk.Next();
-      if (listing->error && hooks_.unlisted) hooks_.unlisted(rootPath, listing->error);
-      ExtractFolderRecursive(std::move(listing), walk, path, shown);
+    platform::WalkRules rules;
+    const ExtractOptions options = options_;
+    if (listing_.rules.Active()) {
+      const ExtractRules* r = &listing_.rules;
+      rules.visit = [options, r](const platform::Entry& e, const platform::WalkPlace& place) {
+        return VisitOf(e, options, *r, place.depth);
+      };
     } else {
-      int err = 0;
-      const auto entries = opened->List(&err);
-      if (err && hooks_.unlisted) hooks_.unlisted(rootPath, err);
-      ExtractFolder(entries, path, shown);
+      rules.visit = [options](const platform::Entry& e, const platform::WalkPlace&) {
+        return VisitOf(e, options);
+      };
     }
+    // The records carry each file's size and time, read with the listing.
+    if (csv) rules.sizes = platform::WalkSizes::Always;
+    rules.prepare = [options](platform::WalkFolder& f) { DrawLines(f, options); };
+    // A single folder is read at once; only a walk through subfolders has any to read ahead.
+    rules.threads = options_.subfolders ? readers_ : 0;
+    platform::Walk walk(std::move(*opened), std::move(rules));
+    ExtractFolders(walk);
+  }
+  if (csv_) {
+    csv_->Close();
+    csv_.reset();
+    return;
   }
   m_file->WriteSummary(m_nCount);
   m_file->Close();
   m_file.reset();
 }
 
-void Extraction::ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path,
-                               bool shown) {
-  const std::size_t base = path.size();
-  for (const auto& entry : entries) {
-    if (!options_.hidden && entry.hidden) continue;
-    if (entry.IsFolder()) continue;
-    path.resize(base);
-    path.append(entry.name);
-    WriteEntry(path, base, shown);
-  }
-  path.resize(base);
-}
-
-void Extraction::ExtractFolderRecursive(std::shared_ptr<const Listing> listing,
-                                        FolderReadAhead& walk, std::string& path, bool shown) {
+void Extraction::ExtractFolders(platform::Walk& walk) {
   struct Frame {
-    std::shared_ptr<const Listing> listing;
-    std::size_t next;  // the entry to handle next
-    std::size_t base;  // the folder's path is path up to here, ending in the separator
-    bool shown;        // that path is displayable as it is
+    std::unique_ptr<platform::WalkFolder> folder;
+    const FolderLines* lines;
+    std::size_t next = 0;  // the entry to handle next
+    std::size_t line = 0;  // its line, when it is a file
+    std::size_t base;      // the folder's path is path up to here, ending in the separator
   };
-  const std::size_t start = path.size();
-  std::vector<Frame> frames{{std::move(listing), 0, start, shown}};
+  // Every entry's full path, for the status, and only when it is wanted: the flat mode never
+  // shows one.
+  const bool status = hooks_.status && options_.subfolders;
+  std::string path;
+  std::string record;  // a CSV record's full path
+  std::vector<Frame> frames;
+  const auto enter = [&](std::unique_ptr<platform::WalkFolder> folder) {
+    if (!frames.empty() && hooks_.entered) hooks_.entered(folder->path);
+    if (folder->error) Unlisted(*folder);
+    if (status) path = PathPrefix(folder->path);
+    const auto* lines = static_cast<const FolderLines*>(folder->prepared.get());
+    frames.push_back({std::move(folder), lines, 0, 0, path.size()});
+  };
+  enter(walk.Next());
   while (!frames.empty()) {
     Frame& frame = frames.back();
-    if (frame.next == frame.listing->entries.size()) {
+    const platform::WalkFolder& folder = *frame.folder;
+    if (frame.next == folder.entries.size()) {
+      walk.Recycle(std::move(frame.folder));
       frames.pop_back();
       continue;
     }
-    // The listing is shared and never changes, so the entry outlives a push onto frames.
-    const platform::Entry& entry = frame.listing->entries[frame.next++];
-    path.resize(frame.base);
-    path.append(entry.name);
-    if (hooks_.status) hooks_.status(path);
-    if (!options_.hidden && entry.hidden) continue;
-    if (entry.IsFolder()) {
-      if (!IsEntered(entry, options_.hidden)) continue;  // a link to a folder: never entered
-      auto child = walk.Next();
-      path += platform::kSeparator;
-      if (child->error) Unlisted(path, child->error);
-      const bool childShown = frame.shown && platform::IsDisplayable(entry.name);
-      frames.push_back({std::move(child), 0, path.size(), childShown});
-      continue;
+    const std::size_t i = frame.next++;
+    const platform::Entry& entry = folder.entries[i];
+    if (status) {
+      path.resize(frame.base);
+      path.append(entry.name);
+      hooks_.status(path);
     }
-    WriteEntry(path, frame.base, frame.shown);
+    const platform::Visit visit = folder.visits[i];
+    if (visit == platform::Visit::Enter) {
+      enter(walk.Next());
+    } else if (visit == platform::Visit::Show && !entry.IsFolder()) {
+      const std::size_t k = frame.line++;
+      const std::size_t begin = k == 0 ? 0 : frame.lines->ends[k - 1];
+      const std::string_view text =
+          std::string_view(frame.lines->bytes).substr(begin, frame.lines->ends[k] - begin);
+      if (csv_) {
+        record = PathPrefix(folder.path) + entry.name;
+        const bool read = folder.sizesRead;
+        csv_->WriteRow(text, record, read ? folder.sizes[i] : 0, read ? folder.modified[i] : 0);
+      } else {
+        m_file->WriteLine(text, frame.lines->shown[k]);
+      }
+      ++m_nCount;
+    }
   }
-  path.resize(start);
 }
 
-void Extraction::WriteEntry(std::string_view path, std::size_t base, bool shown) {
-  std::string_view text = options_.fullPath ? path : NameOf(path, platform::kSeparator);
-  shown = (shown || !options_.fullPath) && platform::IsDisplayable(path.substr(base));
-  // Cutting at a "." keeps displayable text displayable.
-  if (!options_.extension) text = RemoveExtension(text, platform::kSeparator);
-  m_file->WriteLine(text, shown);
-  ++m_nCount;
-}
-
-void Extraction::Unlisted(std::string_view path, int err) {
-  path.remove_suffix(1);  // the separator
-  if (hooks_.unlisted) hooks_.unlisted(std::string(path), err);
+void Extraction::Unlisted(const platform::WalkFolder& folder) {
+  if (hooks_.unlisted) hooks_.unlisted(folder.path, folder.error);
 }
 
 }  // namespace extractor

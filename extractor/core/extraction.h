@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "extractor/core/csv_list.h"
+#include "extractor/core/extract_rules.h"
 #include "extractor/core/folder_chain.h"
-#include "extractor/core/folder_read_ahead.h"
 #include "extractor/core/name_list.h"
+#include "platform/walk.h"
 
 namespace extractor {
 
@@ -24,6 +26,17 @@ struct ExtractOptions {
       false;  // "隐藏文件": hidden entries count; else skipped, hidden folders not entered
 };
 
+/// What the walk does with `entry`: a hidden entry is skipped unless hidden entries count; a real
+/// folder is entered with subfolders (a link to a folder never is, nor the system's own folder,
+/// lost+found at a mount point's root); everything else is shown.
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options);
+
+/// VisitOf with `rules`, for an entry of a folder at `depth` (the listed folder's entries are
+/// level `depth` + 1 = 1): an excluded name is skipped, a folder past the depth limit not
+/// entered.
+platform::Visit VisitOf(const platform::Entry& entry, const ExtractOptions& options,
+                        const ExtractRules& rules, std::size_t depth);
+
 /// What an extraction tells its caller while it runs. Either may be empty.
 struct ExtractHooks {
   /// Every entry the walk through subfolders meets, as its full path, before any test (skipped
@@ -32,13 +45,32 @@ struct ExtractHooks {
   /// A folder that could not be entered or read whole (its path, the errno). It contributes
   /// the lines read before the failure, if any, and the walk goes on.
   std::function<void(const std::string& path, int err)> unlisted;
+  /// Each folder the walk through subfolders enters below the listed one, by its path, before
+  /// its entries.
+  std::function<void(std::string_view path)> entered;
+};
+
+/// How the list is written.
+enum class ListFormat {
+  Lines,  // one line per file and the summary
+  Csv,    // CsvList's records, no summary
+};
+
+/// What the command line adds to an extraction.
+struct ExtractListing {
+  ExtractRules rules;
+  ListFormat format = ListFormat::Lines;
 };
 
 class Extraction {
  public:
   /// `options` are copied here, so the run never sees later changes. `nCount` is the caller's
-  /// counter: set to 0 when a list starts and raised by one per line written.
-  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {});
+  /// counter: set to 0 when a list starts and raised by one per line written. `readers` are
+  /// the threads that read the folders (platform::WalkRules::threads); 0 reads each one when
+  /// the list comes to it. The list is the same either way.
+  Extraction(const ExtractOptions& options, std::int32_t& nCount, ExtractHooks hooks = {},
+             std::size_t readers = platform::WalkRules::DefaultWalkThreads(),
+             ExtractListing listing = {});
 
   /// Writes the whole list for `folder` to `outputPath`: the file's name exists first (created
   /// empty when missing), so it lists itself when it lies in the listed tree; then one line per
@@ -48,24 +80,20 @@ class Extraction {
   void ExtractToFile(const FolderChain& folder, const std::string& outputPath);
 
  private:
-  /// The folder's own files. `path` holds the folder path ending in the separator; `shown`
-  /// says it is displayable as it is.
-  void ExtractFolder(const std::vector<platform::Entry>& entries, std::string& path, bool shown);
-  /// The files of `listing` and, at the point each subfolder comes up in it, the lines of
-  /// that subfolder's subtree, whose listings `walk` gives in turn. `path` holds the folder
-  /// path ending in the separator; it is used as scratch and left as it came. Depth first with
-  /// a stack of its own, so no depth of tree can exhaust the call stack.
-  void ExtractFolderRecursive(std::shared_ptr<const Listing> listing, FolderReadAhead& walk,
-                              std::string& path, bool shown);
-  /// Writes the line for the entry whose full path is `path`, its name starting at `base`.
-  void WriteEntry(std::string_view path, std::size_t base, bool shown);
-  /// Tells the caller that folder `path` (ending in the separator) could not be read whole.
-  void Unlisted(std::string_view path, int err);
+  /// The lines of the folders `walk` gives, depth first with a stack of its own, so no depth
+  /// of tree can exhaust the call stack: at the point each subfolder comes up in its parent,
+  /// the lines of that subfolder's subtree.
+  void ExtractFolders(platform::Walk& walk);
+  /// Tells the caller that `folder` could not be entered or read whole.
+  void Unlisted(const platform::WalkFolder& folder);
 
   const ExtractOptions options_;
   std::int32_t& m_nCount;
   ExtractHooks hooks_;
+  std::size_t readers_;
+  const ExtractListing listing_;
   std::optional<NameList> m_file;
+  std::optional<CsvList> csv_;
 };
 
 }  // namespace extractor

@@ -35,6 +35,7 @@
 #include "platform/error.h"
 #include "platform/file_writer.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -310,8 +311,24 @@ void TFMain::Start() {
   progress_ = {};
   statusLine->ShowStarted();
   const auto began = std::chrono::steady_clock::now();
-  const lister::RunOutcome outcome = lister::RunTree(
-      root, {*this, pane_, [this] { throttle_.Tick(); }, StopRequested, document, &progress_});
+  lister::RunSetup setup{*this,         pane_,    [this] { throttle_.Tick(); },
+                         StopRequested, document, &progress_};
+  lister::RunListing listing;
+  bool skipAll = false;
+  bool stopAsked = false;
+  listing.unreadable = [&](const std::string& path, int error) {
+    if (!skipAll) {
+      pane_.Flush();  // the lines up to the folder in view while the box asks
+      const UnreadableChoice choice =
+          prompts_->AskUnreadableFolder(this, QString::fromStdString(platform::RunErrorText(error)),
+                                        QString::fromStdString(platform::DisplayText(path)));
+      skipAll = choice == UnreadableChoice::SkipAll;
+      stopAsked = choice == UnreadableChoice::Stop;
+      if (stopAsked) return lister::UnreadableFolder::Stop;
+    }
+    return lister::UnreadableFolder::Skip;
+  };
+  const lister::RunOutcome outcome = lister::RunTree(root, setup, listing);
   const auto took = std::chrono::steady_clock::now() - began;
   pane_.Flush();
   RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
@@ -324,7 +341,9 @@ void TFMain::Start() {
                       : StopRequested ? End::Stopped
                                       : End::Done,
                       progress_, took, outcome.path);
-  if (!outcome.message.empty()) {
+  if (stopAsked && abandoned) {
+    // The box that asked was the failure's message.
+  } else if (!outcome.message.empty()) {
     ShowMessage(outcome.message);
   } else if (!document) {
     ShowMessage(CannotCreateInDataFolder(lister::kDocumentName));

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "lister/core/caption.h"
 
@@ -14,4 +15,27 @@ void QtUserPrompts::ShowMessage(QWidget* parent, const QString& text) {
 QString QtUserPrompts::AskSaveFileName(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
+}
+
+UnreadableChoice UserPrompts::AskUnreadableFolder(QWidget* parent, const QString& text,
+                                                  const QString&) {
+  ShowMessage(parent, text);
+  return UnreadableChoice::Stop;
+}
+
+UnreadableChoice QtUserPrompts::AskUnreadableFolder(QWidget* parent, const QString& text,
+                                                    const QString& folder) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(lister::kProgramName), text,
+                  QMessageBox::NoButton, parent);
+  box.setInformativeText(folder);
+  QPushButton* skip = box.addButton(QString::fromUtf8(kSkipButtonText), QMessageBox::ActionRole);
+  QPushButton* skipAll =
+      box.addButton(QString::fromUtf8(kSkipAllButtonText), QMessageBox::ActionRole);
+  QPushButton* stop = box.addButton(QString::fromUtf8(kStopButtonText), QMessageBox::RejectRole);
+  box.setDefaultButton(stop);
+  box.setEscapeButton(stop);
+  box.exec();
+  if (box.clickedButton() == skip) return UnreadableChoice::Skip;
+  if (box.clickedButton() == skipAll) return UnreadableChoice::SkipAll;
+  return UnreadableChoice::Stop;
 }

@@ -1,16 +1,20 @@
 #include "lister/core/command_line.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <sstream>
 
 #include "lister/core/html_page_file.h"
+#include "lister/core/json_tree.h"
 #include "lister/core/messages.h"
+#include "lister/core/run_tally.h"
 #include "lister/core/text_output.h"
 #include "lister/core/tree_run.h"
 #include "platform/error.h"
 #include "platform/file_writer.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -23,7 +27,19 @@ struct OptionRow {
   void (*apply)(CommandLine& command, std::string_view value);
   bool needsText = false;        // the value names a folder or a file, so it may not be empty
   std::string_view shortName{};  // another spelling of the same option
+  bool repeatable = false;       // may be given more than once
+  // What is wrong with the value, or nullptr when it is good.
+  const char* (*check)(std::string_view value) = nullptr;
 };
+
+// A level count: decimal digits, at least 1.
+const char* DepthProblem(std::string_view value) {
+  if (value.empty() || value.size() > 9 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return "a whole number from 1 on";
+  }
+  return std::stoul(std::string(value)) == 0 ? "a whole number from 1 on" : nullptr;
+}
 
 // To add an output: a field of CommandLine, a row here, and its step in RunCommandLine.
 constexpr OptionRow kOptions[] = {
@@ -51,6 +67,31 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& c, std::string_view v) { c.xml = std::string(v); }, true},
     {"--html", "FILE", "also write the rendered tree as one self-contained HTML page to FILE",
      [](CommandLine& c, std::string_view v) { c.html = std::string(v); }, true},
+    {"--json", "FILE", "also write the tree as one JSON document to FILE",
+     [](CommandLine& c, std::string_view v) { c.json = std::string(v); }, true},
+    {"--exclude",
+     "MASK",
+     "leave out files and folders named by the wildcard MASK (repeatable)",
+     [](CommandLine& c, std::string_view v) { c.rules.exclude.emplace_back(v); },
+     false,
+     {},
+     true},
+    {"--max-depth",
+     "N",
+     "enter folders down to level N only (the root's entries are level 1)",
+     [](CommandLine& c, std::string_view v) { c.rules.maxDepth = std::stoul(std::string(v)); },
+     false,
+     {},
+     false,
+     DepthProblem},
+    {"--keep-going", "", "skip a folder that cannot be entered, name it, and go on",
+     [](CommandLine& c, std::string_view) { c.keepGoing = true; }},
+    {"--summary", "", "end with a summary line on standard error, even when it is no terminal",
+     [](CommandLine& c, std::string_view) { c.summary = true; }},
+    {"--progress", "", "show a progress line on standard error, even when it is no terminal",
+     [](CommandLine& c, std::string_view) { c.progress = true; }},
+    {"--no-progress", "", "show no progress line, even on a terminal",
+     [](CommandLine& c, std::string_view) { c.progress = false; }},
     {"--help", "", "show this text", [](CommandLine& c, std::string_view) { c.help = true; }, false,
      "-h"},
     {"--version", "", "show the program's name and version",
@@ -97,7 +138,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
       problem = "unknown argument: " + platform::DisplayText(args[i]);
       return std::nullopt;
     }
-    if (std::find(given.begin(), given.end(), row) != given.end()) {
+    if (!row->repeatable && std::find(given.begin(), given.end(), row) != given.end()) {
       problem = std::string(row->name) + " given twice";
       return std::nullopt;
     }
@@ -117,7 +158,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
       problem = std::string(row->name) + " needs " + std::string(row->valueName) + ", not \"\"";
       return std::nullopt;
     }
+    if (row->check && value) {
+      if (const char* wrong = row->check(*value)) {
+        problem = std::string(row->name) + " needs " + wrong + ", not \"" +
+                  platform::DisplayText(*value) + "\"";
+        return std::nullopt;
+      }
+    }
     row->apply(command, value.value_or(""));
+  }
+  if (std::count_if(given.begin(), given.end(), [](const OptionRow* row) {
+        return row->name == "--progress" || row->name == "--no-progress";
+      }) > 1) {
+    problem = "--progress and --no-progress exclude each other";
+    return std::nullopt;
   }
   if (!command.help && !command.version && command.root.empty()) {
     problem = "--print ROOT is required";
@@ -125,7 +179,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
   }
   // Two outputs into one file would leave only the one written last.
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--output", &command.output}, {"--xml", &command.xml}, {"--html", &command.html}};
+      {"--output", &command.output},
+      {"--xml", &command.xml},
+      {"--html", &command.html},
+      {"--json", &command.json}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       const auto &a = *outputs[i].second, &b = *outputs[j].second;
@@ -153,12 +210,14 @@ std::string UsageText() {
     text += left + std::string(row.help) + "\n";
   }
   text +=
-      "\nExit status: 0 done; 1 the run was abandoned or an output could not be written\n"
-      "(the message is on standard error); 2 bad arguments.\n";
+      "\nExit status: 0 all listed; 1 the run was abandoned, a folder was skipped or an output\n"
+      "could not be written (the message on standard error says which); 2 bad arguments.\n";
   return text;
 }
 
-int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err) {
+int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
+                   const ErrorStream& stream) {
+  const auto started = std::chrono::steady_clock::now();
   auto text = command.output ? std::make_unique<TextOutput>(*command.output)
                              : std::make_unique<TextOutput>(outFd, "standard output");
   if (text->Failed()) {
@@ -181,13 +240,53 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err) {
     err << CannotCreateFileMessage(e.path(), e.error()) + "\n";
     return 1;
   }
+  std::optional<JsonTree> json;
+  if (command.json) {
+    json.emplace(*command.json);
+    if (json->Failed()) {
+      err << json->Finish() + "\n";
+      return 1;
+    }
+  }
+  // The events are followed only for the outputs that need them, so a plain run pays nothing.
+  const bool summary = command.summary || stream.terminal;
+  const bool progress = stream.fd >= 0 && command.progress.value_or(stream.terminal);
+  RunTally tally;
+  std::optional<ProgressLine> progressLine;
+  TreeEventsFanOut events;
+  if (summary || progress) events.Add(&tally);
+  if (progress) events.Add(&progressLine.emplace(tally, stream.fd, stream.columns));
+  if (json) events.Add(&*json);
+
   const auto documentPath = page ? std::optional(page->DocumentPath()) : command.xml;
-  const RunOutcome outcome = RunTree(root, {options, *text, [] {}, stopRequested, documentPath});
-  int status = outcome.status == RunOutcome::Status::Done ? 0 : 1;
-  if (page && status == 0) {
+  RunSetup setup{options, *text, [] {}, stopRequested, documentPath};
+  RunListing listing;
+  listing.rules = &command.rules;
+  listing.events = events.Empty() ? nullptr : &events;
+  listing.readSizes = summary;
+  std::uint64_t skipped = 0;
+  if (command.keepGoing) {
+    listing.unreadable = [&](const std::string& path, int error) {
+      err << "skipped " << platform::DisplayText(path) << ": " << platform::RunErrorText(error)
+          << "\n";
+      ++skipped;
+      return UnreadableFolder::Skip;
+    };
+  }
+  const RunOutcome outcome = RunTree(root, setup, listing);
+  if (progressLine) progressLine->Erase();
+  int status = outcome.status == RunOutcome::Status::Done && skipped == 0 ? 0 : 1;
+  if (page && outcome.status == RunOutcome::Status::Done) {
     const std::string pageFailure = page->Finish();
     if (!pageFailure.empty()) {
       err << pageFailure + "\n";
+      status = 1;
+    }
+  }
+  if (json && outcome.status != RunOutcome::Status::Abandoned) {
+    const std::string jsonFailure = json->Finish();
+    if (!jsonFailure.empty()) {
+      err << jsonFailure + "\n";
       status = 1;
     }
   }
@@ -199,6 +298,8 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err) {
   // The window's message box has only the text; on standard error the folder is named too.
   if (!outcome.path.empty()) err << platform::DisplayText(outcome.path) << ": ";
   if (!outcome.message.empty()) err << outcome.message + "\n";
+  if (summary)
+    err << SummaryLine(tally.counts(), std::chrono::steady_clock::now() - started) << "\n";
   return status;
 }
 
@@ -218,7 +319,9 @@ int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int er
     return 0;
   }
   std::ostringstream errors;
-  const int status = RunCommandLine(*command, outFd, errors);
+  const bool terminal = platform::IsTerminal(errFd);
+  const int status = RunCommandLine(
+      *command, outFd, errors, {errFd, terminal, terminal ? platform::TerminalColumns(errFd) : 0});
   WriteAll(errFd, errors.str());
   return status;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
 
 namespace lister {
@@ -19,6 +20,18 @@ struct CommandLine {
   std::optional<std::string> output;  // the text tree's file; none: standard output
   std::optional<std::string> xml;     // the tree document's file; none: no document
   std::optional<std::string> html;    // the rendered page's file; none: no page
+  std::optional<std::string> json;    // the tree as JSON; none: no JSON
+  ListingRules rules;                 // --exclude, --max-depth
+  bool keepGoing = false;             // skip folders that cannot be entered, naming each
+  bool summary = false;               // the closing line on standard error, terminal or not
+  std::optional<bool> progress;       // none: while standard error is a terminal
+};
+
+/// What the run may tell on standard error besides its messages.
+struct ErrorStream {
+  int fd = -1;            // for the progress line; -1: none
+  bool terminal = false;  // standard error is a terminal: summary and progress by default
+  int columns = 0;        // its width, 0 when unknown
 };
 
 /// True when `args` (without the program name) ask for the command-line mode: one of them starts
@@ -35,10 +48,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
 /// The usage text shown by --help and after a bad argument.
 std::string UsageText();
 
-/// Runs `command`: the text tree to `outFd` (or --output), the document to --xml. Failure
-/// messages go to `err`, one per line. Returns the exit status: 0 done, 1 a failure that ended
-/// the run or lost an output.
-int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err);
+/// Runs `command`: the text tree to `outFd` (or --output), the document to --xml, the JSON to
+/// --json. Failure messages go to `err`, one per line, then the summary line when asked for;
+/// the progress line is drawn on `stream.fd`. Returns the exit status: 0 done, 1 a failure that
+/// ended the run or lost an output, or a folder skipped.
+int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
+                   const ErrorStream& stream = {});
 
 /// The whole mode for `args`: parse, help, run. Returns the exit status (2 for bad arguments).
 int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int errFd);

@@ -23,6 +23,8 @@ class RunOptions {
   virtual bool SpacesForFolderLines() const = 0;
   /// When true, file lines and file nodes carry a size text.
   virtual bool ShowSize() const = 0;
+  /// True when no option changes during a run, so that lines may be drawn ahead of it.
+  virtual bool Fixed() const { return false; }
 };
 
 /// The texts of the four glyph edits and the states of the boxes, as plain values.
@@ -44,7 +46,7 @@ inline std::string VertLineFor(bool spacesForFolderLines, const std::string& ver
   return spacesForFolderLines ? space : vertical;
 }
 
-/// Options that never change during a run (command line, tests).
+/// Options that never change during a run (command line, tests): `values` is set before it.
 class FixedRunOptions : public RunOptions {
  public:
   explicit FixedRunOptions(OptionValues values = {}) : values(std::move(values)) {}
@@ -58,6 +60,7 @@ class FixedRunOptions : public RunOptions {
   bool HideFiles() const override { return values.hideFiles; }
   bool SpacesForFolderLines() const override { return values.spacesForFolderLines; }
   bool ShowSize() const override { return values.showSize; }
+  bool Fixed() const override { return true; }
 
   OptionValues values;
 };

@@ -4,7 +4,6 @@
 #include "lister/core/tree_document.h"
 #include "lister/core/tree_walk.h"
 #include "platform/error.h"
-#include "platform/fault.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -12,6 +11,11 @@ namespace lister {
 void Stop(int& stopRequested) { stopRequested = -1; }
 
 RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead readAhead) {
+  return RunTree(root, setup, RunListing{}, readAhead);
+}
+
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
+                   ReadAhead readAhead) {
   setup.stopRequested = 0;
   std::optional<TextOutput> document;
   if (setup.documentPath) {
@@ -21,10 +25,11 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, ReadAhead rea
     document->Line(kDocumentOpenLine);
   }
   setup.text.Line(platform::DisplayText(root));
-  const bool ahead = readAhead == ReadAhead::On ||
-                     (readAhead == ReadAhead::Auto && !platform::FaultHookInstalled());
+  const std::size_t readers =
+      readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
   TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
-                 setup.stopRequested, ahead, setup.progress});
+                 setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
+                 listing.unreadable, setup.progress});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "lister/core/line_sink.h"
+#include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
+#include "lister/core/tree_events.h"
 
 namespace lister {
 
@@ -23,6 +25,18 @@ struct RunSetup {
   RunProgress* progress = nullptr;
 };
 
+/// What a run may do beyond the window's defaults.
+struct RunListing {
+  /// Left-out names and the depth limit; null: none.
+  const ListingRules* rules = nullptr;
+  /// Told the tree's shape; null: nobody listens.
+  TreeEvents* events = nullptr;
+  /// Read every listed file's size, shown or not (for the events' counts).
+  bool readSizes = false;
+  /// Asked, with the folder's path and the errno, when a folder cannot be entered; empty: stop.
+  std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
+};
+
 struct RunOutcome {
   enum class Status {
     Done,            // walked (to the end or until stopped) and the document, if any, written
@@ -34,12 +48,12 @@ struct RunOutcome {
   std::string path;     // Abandoned: the folder that could not be entered
 };
 
-/// Whether a run reads its folders ahead on a second thread (the lines, the document and the
-/// failures are the same either way; only the moments of the system calls differ).
+/// Whether a run reads its folders ahead on a pool of threads (the lines, the document and the
+/// failures are the same either way; only the moments and threads of the system calls differ,
+/// so a fault hook must guard its own state).
 enum class ReadAhead {
-  Auto,  // reads ahead unless a fault hook is installed, so a hook sees the calls in step
-  Off,
-  On,  // reads ahead also under a fault hook, which is then called from the reading thread
+  On,   // threads sized to the processors the process may use
+  Off,  // each folder read, and each line drawn, on the run's thread when the walk comes to it
 };
 
 /// Asks a running walk to end: sets the flag to -1. Harmless when no run is active; the flag
@@ -53,6 +67,10 @@ void Stop(int& stopRequested);
 /// error text of the failure ("File access denied", ...).
 /// `readAhead` chooses where the folders are read.
 RunOutcome RunTree(const std::string& root, const RunSetup& setup,
-                   ReadAhead readAhead = ReadAhead::Auto);
+                   ReadAhead readAhead = ReadAhead::On);
+/// The same with `listing`'s rules, listeners and answer to a folder that cannot be entered:
+/// a skipped folder keeps its line and gets an empty node, and the run goes on.
+RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunListing& listing,
+                   ReadAhead readAhead = ReadAhead::On);
 
 }  // namespace lister

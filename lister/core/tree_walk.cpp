@@ -1,12 +1,11 @@
 #include "lister/core/tree_walk.h"
 
 #include <memory>
-#include <system_error>
+#include <optional>
 
-#include "lister/core/direct_reader.h"
-#include "lister/core/read_ahead_reader.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -23,71 +22,159 @@ void AppendDisplayName(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void TreeWalk::WalkDir(const std::string& path) {
-  std::unique_ptr<FolderReader> reader;
-  if (hooks_.readAhead) {
-    try {
-      reader = std::make_unique<ReadAheadReader>(
-          path, hooks_.options.ShowSize() && !hooks_.options.HideFiles());
-    } catch (const std::system_error&) {
-      // No thread to be had: the folders are read in step, as they always may be.
-    }
-  }
-  if (!reader) reader = std::make_unique<DirectReader>();
-  // Leaving, also by an exception, stops a reading thread and waits for it.
-  Walk(*reader, path);
+platform::Visit VisitOf(const platform::Entry& entry) {
+  if (!entry.IsFolder()) return platform::Visit::Show;
+  if (entry.hidden || entry.system) return platform::Visit::Skip;
+  return entry.kind == platform::EntryKind::Folder ? platform::Visit::Enter : platform::Visit::Show;
 }
 
-void TreeWalk::Walk(FolderReader& reader, const std::string& path) {
+platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
+                        std::size_t depth) {
+  const platform::Visit visit = VisitOf(entry);
+  if (visit == platform::Visit::Skip) return visit;
+  if (rules.Excludes(entry.name)) return platform::Visit::Skip;
+  if (visit == platform::Visit::Enter && !rules.Enters(depth + 1)) return platform::Visit::Show;
+  return visit;
+}
+
+platform::WalkRules TreeWalk::Rules() {
+  platform::WalkRules rules;
+  if (const ListingRules* r = hooks_.rules; r && r->Active()) {
+    rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
+      return VisitOf(e, *r, place.depth);
+    };
+  } else {
+    rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
+  }
+  rules.threads = hooks_.readers;
+  const RunOptions& options = hooks_.options;
+  const bool sizes = (options.ShowSize() || hooks_.readSizes) && !options.HideFiles();
+  if (options.Fixed()) {
+    rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
+  } else {
+    rules.sizes = platform::WalkSizes::Hint;
+    rules.sizesWanted = sizes;
+  }
+  // Drawn ahead with the options as they are now; options that may change are checked line by
+  // line. A walk in step draws every line when it comes to it.
+  drawer_.reset();
+  fixed_ = false;
+  if (hooks_.readers > 0) {
+    drawer_ = std::make_shared<const FolderDrawer>(options, hooks_.document != nullptr);
+    rules.prepare = [drawer = drawer_](platform::WalkFolder& folder) { drawer->Draw(folder); };
+    fixed_ = options.Fixed();
+  }
+  return rules;
+}
+
+void TreeWalk::WalkDir(const std::string& path) {
+  // The root may be reached through links; the walk enters nothing else that is one.
+  platform::Walk walk(platform::Folder::Open(path), Rules());
+  // Leaving, also by an exception, stops the reading threads and waits for them.
+  Walk(walk);
+}
+
+void TreeWalk::Walk(platform::Walk& walk) {
   frames_.clear();
-  reader.EnterRoot(path);
-  Enter(reader, path);
+  auto root = walk.Next();
+  const std::string rootPath = root->path;
+  Enter(walk, std::move(root), rootPath);
   while (!frames_.empty()) {
     Frame& top = frames_.back();
     if (Stopping() || top.next == top.subfolders.size()) {
-      Leave(reader);
+      Leave(walk);
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
       if (!frames_.empty() && !Stopping()) hooks_.yield();
       continue;
     }
-    const platform::Entry& entry = top.subfolders[top.next++];
-    Prefix(PrefixMode::Bare);
-    AppendDisplayName(line_, entry.name);
-    hooks_.text.Line(line_);
+    const std::size_t i = top.subfolders[top.next++];
+    const platform::Entry& entry = top.folder->entries[i];
+    const std::string_view drawn = drawer_ ? top.drawn.NextText() : std::string_view();
+    if (drawer_ && (fixed_ || drawer_->SameFolderLines(hooks_.options))) {
+      hooks_.text.Line(drawn);
+    } else {
+      Prefix(PrefixMode::Bare);
+      AppendDisplayName(line_, entry.name);
+      hooks_.text.Line(line_);
+    }
     if (hooks_.progress) ++hooks_.progress->folders;
-    std::string childPath = platform::Join(path_, entry.name);
-    if (!IsEntered(entry)) {
-      WalkLink(childPath);
+    if (top.folder->visits[i] != platform::Visit::Enter) {
+      WalkLink(top, entry.name);
       if (!Stopping()) hooks_.yield();
       continue;
     }
-    reader.EnterChild(entry.name, childPath);
-    Enter(reader, std::move(childPath));
+    auto child = walk.Next();
+    if (!child->entered) {
+      Skip(walk, std::move(child), entry.name);
+      if (!Stopping()) hooks_.yield();
+      continue;
+    }
+    Enter(walk, std::move(child), entry.name);
   }
 }
 
-void TreeWalk::Enter(FolderReader& reader, std::string path) {
-  if (hooks_.progress) hooks_.progress->folder = path;
+void TreeWalk::Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+                    std::string_view name) {
+  if (!hooks_.unreadable ||
+      hooks_.unreadable(folder->path, folder->error) != UnreadableFolder::Skip) {
+    throw platform::SystemError(folder->error, folder->path);
+  }
+  // Its line is drawn; it gets an empty node and the walk goes on with the next one.
+  if (hooks_.progress) ++hooks_.progress->skipped;
+  if (hooks_.events) hooks_.events->SkippedFolder(folder->path, name, folder->error);
   if (hooks_.document) {
-    FolderOpenLine(node_, path);
+    FolderOpenLine(node_, folder->path);
+    Document(node_);
+    Document(kFolderCloseLine);
+  }
+  walk.Recycle(std::move(folder));
+}
+
+void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
+                     std::string_view name) {
+  if (hooks_.events) hooks_.events->OpenFolder(folder->path, name);
+  if (hooks_.progress) hooks_.progress->folder = folder->path;
+  Push(std::move(folder));
+  Frame& frame = frames_.back();
+  // The node's line depends on the path alone.
+  if (hooks_.document && drawer_) {
+    Document(frame.drawn.NextDocument());
+  } else if (hooks_.document) {
+    FolderOpenLine(node_, path_);
     Document(node_);
   }
-  FolderListing listing = reader.List();
-  Push(std::move(path), std::move(listing.subfolders));
   if (hooks_.options.HideFiles()) {
-    reader.WantSizes(false);
+    walk.WantSizes(false);
   } else {
-    ListFiles(listing, reader);
+    ListFiles(walk, frame);
   }
-  reader.Return(std::move(listing.files));
+  if (drawer_) frame.drawn.SkipFiles(hooks_.document != nullptr);
+  // Its files are drawn: the folder's descriptor, kept for their sizes, goes back.
+  frame.folder->folder.reset();
 }
 
-void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
+void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
+  const platform::WalkFolder& f = *folder;
+  Frame frame{f.path.size(), 0, 0, 0, std::move(folder), {}, 0, {}};
+  for (std::size_t i = 0; i < f.entries.size(); ++i) {
+    if (f.entries[i].IsFolder() && f.visits[i] != platform::Visit::Skip) {
+      frame.subfolders.push_back(i);
+    }
+  }
+  frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
+  // Lines drawn ahead need nothing of the folders above; lines drawn here extend theirs.
+  if (!fixed_) Extend(frame);
+  frames_.push_back(std::move(frame));
+}
+
+void TreeWalk::Extend(Frame& frame) {
   // A child's columns and stem extend its parent's by the part of its path after the parent's.
   const std::size_t parentEnd = frames_.empty() ? 0 : frames_.back().end;
+  const std::string& path = frame.folder->path;
   const std::string_view added = std::string_view(path).substr(parentEnd);
   if (frames_.empty()) {
+    path_.clear();
     columns_.clear();
     stem_.clear();
     drawn_ = shown_;
@@ -102,50 +189,108 @@ void TreeWalk::Push(std::string path, std::vector<platform::Entry> subfolders) {
       AppendUrlAttribute(stem_, platform::Join(name, ""));
     }
   }
-  frames_.push_back(
-      {path.size(), columns_.size(), stem_.size(), LastNameWidth(path), std::move(subfolders), 0});
-  path_ = std::move(path);
+  path_.append(added);
+  frame.columnsEnd = columns_.size();
+  frame.stemEnd = stem_.size();
+  frame.lastNameWidth = LastNameWidth(path);
 }
 
-void TreeWalk::Leave(FolderReader& reader) {
+void TreeWalk::Leave(platform::Walk& walk) {
   Document(kFolderCloseLine);
-  reader.Return(std::move(frames_.back().subfolders));
+  if (hooks_.events) hooks_.events->CloseFolder();
+  walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
-  reader.Leave();
-  if (frames_.empty()) return;
+  if (frames_.empty() || fixed_) return;
   const Frame& top = frames_.back();
   path_.resize(top.end);
   columns_.resize(top.columnsEnd);
   stem_.resize(top.stemEnd);
 }
 
-void TreeWalk::ListFiles(const FolderListing& listing, FolderReader& reader) {
-  const std::string mask = hooks_.options.FileMask();
-  for (std::size_t i = 0; i < listing.files.size(); ++i) {
-    const platform::Entry& file = listing.files[i];
-    if (!platform::MatchesMask(mask, file.name)) continue;
-    Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
-    std::string sizeText;
-    const bool showSize = hooks_.options.ShowSize();
-    reader.WantSizes(showSize);
-    if (showSize) sizeText = "(" + FormatSize(FileSize(listing, i)) + ")";
-    hooks_.yield();
-    AppendDisplayName(line_, file.name);
-    line_.append(sizeText);
-    hooks_.text.Line(line_);
-    if (hooks_.progress) ++hooks_.progress->files;
-    if (hooks_.document) {
-      FileNodeLineUnder(node_, stem_, file.name, sizeText);
-      Document(node_);
+void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
+  if (!drawer_ || !drawer_->SameFiles(hooks_.options)) {
+    ListFilesInOrder(walk, frame);
+    return;
+  }
+  const DrawnFolder& drawn = *frame.drawn.drawn;
+  const platform::WalkFolder& folder = *frame.folder;
+  if (fixed_) {
+    for (const std::uint32_t i : drawn.files) {
+      hooks_.yield();
+      hooks_.text.Line(frame.drawn.NextText());
+      if (hooks_.document) Document(frame.drawn.NextDocument());
+      if (hooks_.progress) ++hooks_.progress->files;
+      if (hooks_.events) FileEvent(folder, i);
+      if (Stopping()) break;
     }
+    return;
+  }
+  for (const std::uint32_t i : drawn.files) {
+    const std::string_view text = frame.drawn.NextText();
+    const std::string_view node = hooks_.document ? frame.drawn.NextDocument() : "";
+    if (drawer_->SameFileLines(hooks_.options)) {
+      walk.WantSizes(hooks_.options.ShowSize() || hooks_.readSizes);
+      hooks_.yield();
+      hooks_.text.Line(text);
+      Document(node);
+      if (hooks_.progress) ++hooks_.progress->files;
+    } else {
+      FileLine(walk, folder, i);
+    }
+    if (hooks_.events) FileEvent(folder, i);
     if (Stopping()) break;
   }
 }
 
-void TreeWalk::WalkLink(const std::string& path) {
+void TreeWalk::FileEvent(const platform::WalkFolder& folder, std::size_t i) {
+  std::optional<std::uint64_t> size;
+  if (hooks_.readSizes || hooks_.options.ShowSize()) size = folder.Size(i);
+  hooks_.events->File(folder.entries[i].name, size);
+}
+
+void TreeWalk::ListFilesInOrder(platform::Walk& walk, const Frame& frame) {
+  const platform::WalkFolder& folder = *frame.folder;
+  const std::string mask = hooks_.options.FileMask();
+  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    const platform::Entry& file = folder.entries[i];
+    if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
+    if (!platform::MatchesMask(mask, file.name)) continue;
+    FileLine(walk, folder, i);
+    if (hooks_.events) FileEvent(folder, i);
+    if (Stopping()) break;
+  }
+}
+
+void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i) {
+  const platform::Entry& file = folder.entries[i];
+  Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
+  std::string sizeText;
+  const bool showSize = hooks_.options.ShowSize();
+  walk.WantSizes(showSize || hooks_.readSizes);
+  if (showSize) sizeText = "(" + FormatSize(folder.Size(i)) + ")";
+  hooks_.yield();
+  AppendDisplayName(line_, file.name);
+  line_.append(sizeText);
+  hooks_.text.Line(line_);
+  if (hooks_.progress) ++hooks_.progress->files;
+  if (hooks_.document) {
+    FileNodeLineUnder(node_, stem_, file.name, sizeText);
+    Document(node_);
+  }
+}
+
+void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
+  if (hooks_.events) {
+    hooks_.events->OpenFolder(platform::Join(frame.folder->path, name), name);
+    hooks_.events->CloseFolder();
+  }
   if (!hooks_.document) return;
-  FolderOpenLine(node_, path);
-  Document(node_);
+  if (drawer_) {
+    Document(frame.drawn.NextDocument());  // the path's alone
+  } else {
+    FolderOpenLine(node_, platform::Join(path_, name));
+    Document(node_);
+  }
   Document(kFolderCloseLine);
 }
 

@@ -89,19 +89,26 @@ TEST(HostileTree, ChainOf100000LevelsNeitherExhaustsTheStackNorLosesItsFiles) {
 TEST(HostileTree, WalkGoesOnWhenTheSystemHasNoDescriptorLeft) {
   // UBSan checks a polymorphic object's type the first time it meets it by probing the vtable's
   // memory through a pipe; starved of descriptors the probe fails and it reports an "invalid
-  // vptr" that is not there. Meeting the type once beforehand puts it in the check's cache.
-  const platform::SystemError seen(ENOENT, "");
-  EXPECT_EQ(seen.error(), ENOENT);
+  // vptr" that is not there. Meeting every type the walk meets once beforehand, the exception
+  // it is short with included, by the same walk with room enough, puts them in the check's
+  // cache.
+  try {
+    throw platform::SystemError(EMFILE, "");
+  } catch (const platform::SystemError& seen) {
+    EXPECT_EQ(seen.error(), EMFILE);
+  }
   TempTree t;
   const int depth = 60;
   testing_support::MakeComb(t.root(), depth);
+  const auto expected = hostile::ListBytes(hostile::CombLines(t.root(), depth));
+  EXPECT_TRUE(SameList(Extract(t.root(), kEverything).list, expected));
   Outcome run;
   {
     // Room for the list, the root and a few levels: the walk must give back what it holds.
     const testing_support::SoftFileLimit limit(testing_support::OpenDescriptors() + 8);
     run = Extract(t.root(), kEverything);
   }
-  EXPECT_TRUE(SameList(run.list, hostile::ListBytes(hostile::CombLines(t.root(), depth))));
+  EXPECT_TRUE(SameList(run.list, expected));
   EXPECT_TRUE(run.unlisted.empty()) << run.unlisted.front();
 }
 

@@ -199,6 +199,16 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoTheReasonAndUsage) {
       {{"--print", root, "--xml="}, "--xml needs FILE, not \"\""},
       {{"--print", root, "--html", ""}, "--html needs FILE, not \"\""},
       {{"--print", root, "--mask"}, "--mask needs M"},
+      {{"--print", root, "--json", ""}, "--json needs FILE, not \"\""},
+      {{"--print", root, "--exclude"}, "--exclude needs MASK"},
+      {{"--print", root, "--max-depth", "0"},
+       "--max-depth needs a whole number from 1 on, not \"0\""},
+      {{"--print", root, "--max-depth=+3"},
+       "--max-depth needs a whole number from 1 on, not \"+3\""},
+      {{"--print", root, "--max-depth", "1", "--max-depth", "2"}, "--max-depth given twice"},
+      {{"--print", root, "--keep-going=yes"}, "--keep-going takes no value"},
+      {{"--print", root, "--no-progress", "--progress"},
+       "--progress and --no-progress exclude each other"},
   };
   for (const auto& [args, reason] : cases) {
     const auto run = Invoke(t, args);

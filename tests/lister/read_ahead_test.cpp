@@ -1,5 +1,6 @@
-// Runs that read their folders ahead on a second thread, against runs that read each folder
-// when the walk reaches it: the same lines, document, failures and stops, byte for byte.
+// Runs that read their folders on a pool of threads, against runs that read each folder when
+// the walk reaches it, and lines drawn ahead on those threads against lines drawn in order:
+// the same lines, document, failures and stops, byte for byte.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -9,14 +10,17 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "lister/core/run_options.h"
 #include "lister/core/tree_run.h"
 #include "platform/fault.h"
+#include "platform/walk.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
 #include "tests/support/temp_tree.h"
@@ -29,6 +33,7 @@ using lister::OptionValues;
 using lister::ReadAhead;
 using lister::RunOutcome;
 using platform::Op;
+using testing_support::ChangingOptions;
 using testing_support::RunOn;
 using testing_support::RunResult;
 using testing_support::TempTree;
@@ -110,11 +115,15 @@ TEST_F(ReadAheadTest, SameTextAndDocumentForEveryOption) {
       glyphs,
   };
   for (const auto& values : cases) {
-    const FixedRunOptions options(values);
-    const auto inStep = Run(options, ReadAhead::Off);
+    const ChangingOptions inOrder(values);
+    const auto inStep = Run(inOrder, ReadAhead::Off);
     ASSERT_EQ(inStep.outcome.status, RunOutcome::Status::Done);
     ASSERT_TRUE(testing_support::IsWellFormedXml(inStep.document));
-    ExpectSame(inStep, Run(options, ReadAhead::On));
+    ExpectSame(inStep, Run(inOrder, ReadAhead::On));
+    // Drawn ahead on the reading threads, and by the run itself when it reads in step.
+    const FixedRunOptions fixed(values);
+    ExpectSame(inStep, Run(fixed, ReadAhead::On));
+    ExpectSame(inStep, Run(fixed, ReadAhead::Off));
   }
   // The fixture shows what it should: sizes, wide names, folders below the wide ones.
   OptionValues sized;
@@ -130,7 +139,7 @@ TEST_F(ReadAheadTest, OptionsChangedDuringTheRunApplyFromThatMomentOn) {
   // The changes come at fixed yields, so both runs meet them at the same lines. Sizes switched
   // on after a folder was read ahead without them are fetched when they are drawn.
   const auto runWithChanges = [&](ReadAhead mode) {
-    FixedRunOptions options;
+    ChangingOptions options;
     int yields = 0;
     auto result = Run(options, mode, [&](const std::string&, int&) {
       switch (++yields) {
@@ -175,34 +184,33 @@ TEST_F(ReadAheadTest, InjectedFailuresComeWhereTheWalkMeetsThem) {
   }
 }
 
-TEST_F(ReadAheadTest, AFaultHookSeesTheCallsInStepUnlessReadingAheadIsForced) {
-  struct Call {
-    Op op;
-    std::string path;
-    std::thread::id thread;
+TEST_F(ReadAheadTest, AFaultHookSeesTheCallsUsersRunFromTheReadingThreads) {
+  // No engine of its own under a hook: the same calls as in step, asked from the readers.
+  struct Calls {
+    std::multiset<std::pair<Op, std::string>> calls;
+    std::size_t fromOtherThreads = 0;
   };
   const auto callsOf = [&](ReadAhead mode) {
     std::mutex lock;
-    std::vector<Call> calls;
+    Calls seen;
+    const auto runThread = std::this_thread::get_id();
     platform::ScopedFault fault([&](Op op, std::string_view path) {
       const std::lock_guard<std::mutex> guard(lock);
-      if (op == Op::OpenFolder || op == Op::ListFolder)
-        calls.push_back({op, std::string(path), std::this_thread::get_id()});
+      if (op == Op::OpenFolder || op == Op::ListFolder) {
+        seen.calls.insert({op, std::string(path)});
+        if (std::this_thread::get_id() != runThread) ++seen.fromOtherThreads;
+      }
       return 0;
     });
     EXPECT_EQ(Run(FixedRunOptions(), mode).outcome.status, RunOutcome::Status::Done);
-    return calls;
+    return seen;
   };
-  const auto inStep = callsOf(ReadAhead::Auto);
-  const auto ahead = callsOf(ReadAhead::On);
-  ASSERT_EQ(inStep.size(), ahead.size());
-  ASSERT_GT(inStep.size(), 200u);
-  for (std::size_t i = 0; i < inStep.size(); ++i) {
-    EXPECT_EQ(inStep[i].thread, std::this_thread::get_id());
-    EXPECT_NE(ahead[i].thread, std::this_thread::get_id());
-    EXPECT_EQ(ahead[i].op, inStep[i].op);
-    EXPECT_EQ(ahead[i].path, inStep[i].path);
-  }
+  const Calls inStep = callsOf(ReadAhead::Off);
+  const Calls ahead = callsOf(ReadAhead::On);
+  ASSERT_GT(inStep.calls.size(), 200u);
+  EXPECT_EQ(inStep.fromOtherThreads, 0u);
+  EXPECT_GT(ahead.fromOtherThreads, 0u);
+  EXPECT_TRUE(ahead.calls == inStep.calls);
 }
 
 TEST_F(ReadAheadTest, RealFailuresAheadAsUnprivilegedUser) {
@@ -285,17 +293,19 @@ TEST_F(ReadAheadTest, AnExceptionFromASinkJoinsTheReader) {
 }
 
 TEST_F(ReadAheadTest, DescriptorsStayBounded) {
-  // Each folder read ahead holds its descriptor until the walk has drawn its files; at most a
-  // few dozen folders are read ahead, whatever the width of the tree.
-  const auto mostOpen = [&](ReadAhead mode) {
+  // Whatever the width of the tree: the walk's budget and what each reader holds in its call.
+  const auto mostOpen = [&](const lister::RunOptions& options, ReadAhead mode) {
     int most = 0;
-    Run(FixedRunOptions(), mode,
+    Run(options, mode,
         [&](const std::string&, int&) { most = std::max(most, CountIn("/proc/self/fd")); });
     return most;
   };
-  const int inStep = mostOpen(ReadAhead::Off);
-  const int ahead = mostOpen(ReadAhead::On);
-  EXPECT_LE(ahead, inStep + 64 + 4);
+  const platform::WalkRules rules;
+  const int bound = static_cast<int>(rules.maxOpen + 2 * rules.threads);
+  const int inStep = mostOpen(FixedRunOptions(), ReadAhead::Off);
+  EXPECT_LE(mostOpen(FixedRunOptions(), ReadAhead::On), inStep + bound);
+  // Folders read without their sizes keep their descriptor until the run draws their files.
+  EXPECT_LE(mostOpen(ChangingOptions(), ReadAhead::On), inStep + bound);
 }
 
 }  // namespace

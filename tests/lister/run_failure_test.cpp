@@ -122,13 +122,12 @@ TEST_F(RunFailureTest, FolderThatCannotBeListedYieldsNothingSilently) {
 }
 
 TEST_F(RunFailureTest, FolderDeletedDuringTheWalk) {
-  // Deleted after its parent was listed, before it is entered: the run is abandoned as for
-  // any folder that cannot be entered.
+  // Deleted after its parent was listed, as it is about to be entered (whenever a reader comes
+  // to it): the run is abandoned where the walk meets it, as for any folder that cannot be
+  // entered.
   {
     ScopedFault fault([&](Op op, std::string_view path) {
-      if (op == Op::OpenFolder && path == t.path("sub/inner")) {
-        std::filesystem::remove_all(t.path("zz"));
-      }
+      if (op == Op::OpenFolder && path == t.path("zz")) std::filesystem::remove_all(t.path("zz"));
       return 0;
     });
     const auto result = RunOn(t.root(), FixedRunOptions(), doc);

@@ -28,6 +28,14 @@ std::string CrLf(const std::vector<std::string>& lines);
 /// `n` copies of `piece`.
 std::string Rep(const std::string& piece, std::size_t n);
 
+/// Options a run must read as it goes, as the window's edits and boxes: a test may change
+/// `values` during the run, and the lines are drawn in order.
+class ChangingOptions : public lister::FixedRunOptions {
+ public:
+  using FixedRunOptions::FixedRunOptions;
+  bool Fixed() const override { return false; }
+};
+
 struct RunResult {
   lister::RunOutcome outcome;
   std::string text;
@@ -39,7 +47,7 @@ struct RunResult {
 RunResult RunOn(const std::string& root, const lister::RunOptions& options,
                 const std::string& documentPath,
                 const std::function<void(const std::string& textSoFar, int& stop)>& onYield = {},
-                lister::ReadAhead readAhead = lister::ReadAhead::Auto);
+                lister::ReadAhead readAhead = lister::ReadAhead::On);
 
 class TempTree;
 

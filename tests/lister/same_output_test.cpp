@@ -31,6 +31,11 @@ TEST(SameOutput, TwoOutputsNamingOneFileAreRefused) {
       {{"--output", "@dangling", "--xml", "@made-by-the-link"}, "--output and --xml"},
       {{"--output", "@x", "--xml", "@y", "--html", "@z"}, ""},
       {{"--output", "@old", "--xml", "@sub/old"}, ""},
+      {{"--json", "@x", "--xml", "@x"}, "--xml and --json"},
+      {{"--output", "@y", "--json", "@y"}, "--output and --json"},
+      {{"--html", "@old", "--json", "@link-to-old"}, "--html and --json"},
+      {{"--output", "@old", "--json", "@hard-link-to-old"}, "--output and --json"},
+      {{"--output", "@x", "--xml", "@y", "--html", "@z", "--json", "@w"}, ""},
   };
   for (const auto& c : cases) {
     TempTree t;

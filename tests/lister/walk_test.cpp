@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "lister/core/folder_trail.h"
 #include "lister/core/run_options.h"
+#include "platform/walk.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
 #include "tests/support/deep_tree.h"
@@ -183,7 +183,7 @@ TEST_F(WalkTest, EmptyRootAndOwnGlyphs) {
 
 TEST_F(WalkTest, GlyphChangedDuringRunAppliesToLaterLines) {
   MakeFixture();
-  FixedRunOptions options;  // changed below while the run goes on, as the window's edits are
+  testing_support::ChangingOptions options;  // changed below while the run goes on
   const auto result = RunOn(R, options, "", [&](const std::string& text, int&) {
     // Right after the folder "empty" was walked: a new vertical and horizontal glyph.
     if (text.size() > 7 && text.compare(text.size() - 7, 7, "empty\r\n") == 0) {
@@ -331,9 +331,10 @@ TEST_F(WalkTest, CombDeeperThanTheDescriptorLimitIsWalkedWhole) {
                result.text.begin();
     EXPECT_EQ(std::count(result.document.begin(), result.document.end(), '\n'),
               3 + 2 * (2 * depth) + 2 * depth + 1);
-    // A bounded number, nowhere near one per level: the levels kept open, and the folders read
-    // ahead that still hold theirs for the walk to draw their files.
-    EXPECT_LE(mostOpen, before + lister::FolderTrail::kMaxOpen + 64 + 4);
+    // A bounded number, nowhere near one per level: the walk's budget, what each reading
+    // thread holds in its call, and the outputs.
+    EXPECT_LE(mostOpen, before + platform::WalkRules().maxOpen +
+                            2 * platform::WalkRules::DefaultWalkThreads() + 4);
   }
   testing_support::RemoveBelow(R);
 }

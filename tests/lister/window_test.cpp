@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <cerrno>
 #include <functional>
 
@@ -74,19 +75,25 @@ class WindowTest : public QObject {
   FakePrompts prompts;
   std::string root;
 
-  // Runs `action` at the yield point that follows the walk's entering folder `rel`.
-  std::unique_ptr<platform::ScopedFault> atEntering(const std::string& rel,
-                                                    std::function<void()> action) {
-    const std::string target = tree->path(rel);
+  // Runs `action` at the first yield point of a run after the line of folder `rel` was drawn:
+  // the walk then has entered it. A zero-interval timer runs whenever the run lets events run.
+  std::unique_ptr<QTimer> atEntering(const std::string& rel, std::function<void()> action) {
+    const QString name = QString::fromStdString(rel.substr(rel.rfind('/') + 1));
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(0);
     auto fired = std::make_shared<bool>(false);
-    return std::make_unique<platform::ScopedFault>(
-        [this, target, fired, action](platform::Op op, std::string_view path) {
-          if (op == platform::Op::OpenFolder && path == target && !*fired) {
-            *fired = true;
-            QMetaObject::invokeMethod(window.get(), action, Qt::QueuedConnection);
-          }
-          return 0;
-        });
+    QObject::connect(timer.get(), &QTimer::timeout, [this, name, fired, action] {
+      if (*fired || window->Button2->isEnabled()) return;  // only during a run
+      for (const QString& line : Lines(pane())) {
+        if (line.endsWith(name) && !line.at(line.size() - name.size() - 1).isLetterOrNumber()) {
+          *fired = true;
+          action();
+          return;
+        }
+      }
+    });
+    timer->start();
+    return timer;
   }
 
   void start() { QTest::mouseClick(window->Button2, Qt::LeftButton); }

@@ -2,6 +2,7 @@
 // the shortcuts), the status line's counts and states, the chosen folder shown in the list and
 // the status line, the smallest window, the pane's column after a run, and a folder of many
 // entries.
+#include <QTimer>
 #include <QtTest>
 
 #include <QCheckBox>
@@ -71,18 +72,27 @@ class WindowUseTest : public QObject {
   FakePrompts prompts;
   std::string root;
 
-  std::unique_ptr<platform::ScopedFault> atEntering(const std::string& rel,
-                                                    std::function<void()> action) {
-    const std::string target = tree->path(rel);
+  // Runs `action` at the first yield point of a run after the line of folder `rel` was drawn:
+  // the walk then has entered it. A zero-interval timer runs whenever the run lets events run.
+  std::unique_ptr<QTimer> atEntering(const std::string& rel, std::function<void()> action) {
+    const QString name = QString::fromStdString(rel.substr(rel.rfind('/') + 1));
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(0);
     auto fired = std::make_shared<bool>(false);
-    return std::make_unique<platform::ScopedFault>(
-        [this, target, fired, action](platform::Op op, std::string_view path) {
-          if (op == platform::Op::OpenFolder && path == target && !*fired) {
-            *fired = true;
-            QMetaObject::invokeMethod(window.get(), action, Qt::QueuedConnection);
-          }
-          return 0;
-        });
+    QObject::connect(timer.get(), &QTimer::timeout, [this, name, fired, action] {
+      if (*fired || window->Button2->isEnabled()) return;  // only during a run
+      const QStringList lines = QString::fromStdString(pane()).split("\r\n");
+      for (const QString& line : lines) {
+        if (line.endsWith(name) && line.size() > name.size() &&
+            !line.at(line.size() - name.size() - 1).isLetterOrNumber()) {
+          *fired = true;
+          action();
+          return;
+        }
+      }
+    });
+    timer->start();
+    return timer;
   }
 
   std::string pane() const { return window->RichEdit1->Bytes(); }

@@ -77,6 +77,13 @@ void MakeComb(const std::string& root, int depth) {
   close(fd);
 }
 
+void MakeCombAndChain(const std::string& root, int combDepth, int chainDepth) {
+  Check(mkdir((root + "/comb").c_str(), 0755) == 0, "mkdir comb");
+  MakeComb(root + "/comb", combDepth);
+  Check(mkdir((root + "/chain").c_str(), 0755) == 0, "mkdir chain");
+  MakeChain(root + "/chain", "x", chainDepth);
+}
+
 std::vector<std::string> MakeChain(const std::string& root, const std::string& name, int depth) {
   std::vector<std::string> files;
   std::string path = root;

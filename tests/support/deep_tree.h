@@ -22,6 +22,10 @@ void MakeComb(const std::string& root, int depth);
 /// sorts after "mid.txt".
 std::vector<std::string> MakeChain(const std::string& root, const std::string& name, int depth);
 
+/// Folders "comb" (MakeComb of `combDepth`) and "chain" (MakeChain of `chainDepth` folders named
+/// "x") in the existing folder `root`: the two shapes a walk's descriptor budget is tried on.
+void MakeCombAndChain(const std::string& root, int combDepth, int chainDepth);
+
 /// Removes everything below folder `root` holding at most two descriptors, whatever its depth
 /// or path length (the fixture's own clean-up works by full paths).
 void RemoveBelow(const std::string& root);

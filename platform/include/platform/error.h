@@ -22,6 +22,11 @@ std::string RunErrorText(int err);
 /// file" messages.
 std::string SystemMessage(int err);
 
+/// True when `err` says the process or the system has no descriptor (handle) left: EMFILE or
+/// ENFILE on POSIX; ERROR_TOO_MANY_OPEN_FILES or ERROR_NO_SYSTEM_RESOURCES on Windows. A walk
+/// that gets it gives back what it holds and tries again.
+bool IsShortOfHandles(int err);
+
 /// A failed system call: the error value (errno, or GetLastError code on Windows) and the path
 /// it concerned.
 class SystemError : public std::runtime_error {

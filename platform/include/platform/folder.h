@@ -21,14 +21,16 @@ struct Entry {
   std::string name;  // the raw bytes the system gave (in the ANSI code page on Windows)
   EntryKind kind = EntryKind::File;
   bool hidden = false;  // POSIX: the name begins with "."; Windows: the hidden attribute
-  bool system = false;  // Windows: the system attribute; never set on POSIX
+  bool system = false;  // Windows: the system attribute; POSIX: lost+found at the root of a
+                        // mounted file system
 
   bool IsFolder() const { return kind != EntryKind::File; }
 };
 
 struct FileInfo {
-  std::uint64_t size = 0;  // of the file the entry names; 0 for a broken link
-  bool readOnly = false;   // nobody may write it
+  std::uint64_t size = 0;     // of the file the entry names; 0 for a broken link
+  bool readOnly = false;      // nobody may write it
+  std::int64_t modified = 0;  // time of its last change, in seconds since 1970 (UTC)
 };
 
 class Folder {

@@ -16,4 +16,11 @@ bool RunsAsSuperuser();
 /// POSIX.
 void UseBinaryStandardStreams();
 
+/// True when descriptor `fd` is a terminal (a console on Windows).
+bool IsTerminal(int fd);
+
+/// The width in columns of the terminal on descriptor `fd`, or 0 when it is none or does not
+/// say.
+int TerminalColumns(int fd);
+
 }  // namespace platform

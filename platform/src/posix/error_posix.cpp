@@ -31,6 +31,8 @@ std::string RunErrorText(int err) {
   }
 }
 
+bool IsShortOfHandles(int err) { return err == EMFILE || err == ENFILE; }
+
 std::string SystemMessage(int err) { return std::strerror(err); }
 
 }  // namespace platform

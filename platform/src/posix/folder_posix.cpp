@@ -57,6 +57,15 @@ int EnterAt(int atFd, const char* name, int extraFlags) {
 }
 
 // Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
+// True when the folder on `fd` is the root of a mounted file system: its parent lies on another
+// device, or it is its own parent ("/").
+bool IsMountRoot(int fd) {
+  struct stat self {
+  }, parent{};
+  if (fstat(fd, &self) != 0 || fstatat(fd, "..", &parent, 0) != 0) return false;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 // second open). Returns 0, or the errno of a failed read; entries read before it are kept.
 int ReadEntries(int fd, std::vector<Entry>& entries) {
   alignas(dirent64) char buffer[32 * 1024];
@@ -75,6 +84,11 @@ int ReadEntries(int fd, std::vector<Entry>& entries) {
       e.name = d->d_name;
       e.kind = KindOf(fd, d->d_name, d->d_type);
       e.hidden = d->d_name[0] == '.';
+      // The file system's own folder, as "System Volume Information" is a drive's. Asked only
+      // for that name, so other listings pay nothing.
+      if (e.kind == EntryKind::Folder && std::strcmp(d->d_name, "lost+found") == 0) {
+        e.system = IsMountRoot(fd);
+      }
     }
   }
 }
@@ -123,7 +137,8 @@ FileInfo Folder::Info(std::string_view name) const {
   struct stat st {};
   const std::string n(name);
   if (fstatat(static_cast<int>(native_), n.c_str(), &st, 0) != 0) return {};
-  return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & 0222) == 0};
+  return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & 0222) == 0,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec)};
 }
 
 Folder::Folder(Folder&& other) noexcept

@@ -48,6 +48,10 @@ std::string RunErrorText(int err) {
   }
 }
 
+bool IsShortOfHandles(int err) {
+  return err == ERROR_TOO_MANY_OPEN_FILES || err == ERROR_NO_SYSTEM_RESOURCES;
+}
+
 std::string SystemMessage(int err) {
   char* text = nullptr;
   const DWORD n = FormatMessageA(

@@ -117,8 +117,12 @@ FileInfo Folder::Info(std::string_view name) const {
     const bool ok = GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);
     if (ok) {
+      // FILETIME counts 100 ns steps from 1601; 11644473600 s lie between 1601 and 1970.
+      const std::int64_t ticks = static_cast<std::int64_t>(
+          SizeOf(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
       return {SizeOf(info.nFileSizeHigh, info.nFileSizeLow),
-              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
+              ticks / 10000000 - 11644473600LL};
     }
   }
   // Files the system keeps locked (pagefile.sys) cannot be opened, and a broken link has no

@@ -1,0 +1,92 @@
+#include "lister/core/drawn_folder.h"
+
+#include <memory>
+
+#include "lister/core/size_text.h"
+#include "lister/core/tree_document.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace lister {
+
+FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
+    : given_({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
+              options.HorizontalGlyph()}),
+      shown_(ShownGlyphs(given_)),
+      mask_(options.FileMask()),
+      hideFiles_(options.HideFiles()),
+      spacesForFolderLines_(options.SpacesForFolderLines()),
+      showSize_(options.ShowSize()),
+      document_(document) {}
+
+void FolderDrawer::Draw(platform::WalkFolder& folder) const {
+  auto drawn = std::make_shared<DrawnFolder>();
+  std::string columns;
+  AppendColumns(columns, folder.path, shown_);
+  const std::size_t lastNameWidth = LastNameWidth(folder.path);
+  std::string line;
+  std::string node;
+  const auto prefix = [&](PrefixMode mode) {
+    line.assign(columns);
+    AppendPrefixEnd(line, lastNameWidth, mode, shown_);
+  };
+  const auto name = [&](std::string_view n) {
+    if (platform::IsDisplayable(n)) {
+      line.append(n);
+    } else {
+      line.append(platform::DisplayText(n));
+    }
+  };
+  if (document_) {
+    FolderOpenLine(node, folder.path);
+    drawn->document.Add(node);
+  }
+  const std::string stem = document_ ? FileUrlStem(folder.path) : std::string();
+  std::string sizeText;
+  for (std::size_t i = 0; i < folder.entries.size() && !hideFiles_; ++i) {
+    const platform::Entry& file = folder.entries[i];
+    if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
+    if (!platform::MatchesMask(mask_, file.name)) continue;
+    prefix(spacesForFolderLines_ ? PrefixMode::Bare : PrefixMode::Branch);
+    sizeText.clear();
+    if (showSize_) sizeText.append("(").append(FormatSize(folder.Size(i))).append(")");
+    name(file.name);
+    line.append(sizeText);
+    drawn->text.Add(line);
+    if (document_) {
+      FileNodeLineUnder(node, stem, file.name, sizeText);
+      drawn->document.Add(node);
+    }
+    drawn->files.push_back(static_cast<std::uint32_t>(i));
+  }
+  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    const platform::Entry& sub = folder.entries[i];
+    if (!sub.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
+    prefix(PrefixMode::Bare);
+    name(sub.name);
+    drawn->text.Add(line);
+    if (document_ && folder.visits[i] == platform::Visit::Show) {
+      FolderOpenLine(node, platform::Join(folder.path, sub.name));
+      drawn->document.Add(node);
+    }
+  }
+  folder.prepared = std::move(drawn);
+}
+
+bool FolderDrawer::SameFiles(const RunOptions& options) const {
+  return options.HideFiles() == hideFiles_ && options.FileMask() == mask_;
+}
+
+bool FolderDrawer::SameFileLines(const RunOptions& options) const {
+  const bool spaces = options.SpacesForFolderLines();
+  return spaces == spacesForFolderLines_ && options.ShowSize() == showSize_ &&
+         SameFolderLines(options) &&
+         (spaces || (options.BranchGlyph() == given_.branch &&
+                     options.HorizontalGlyph() == given_.horizontal));
+}
+
+bool FolderDrawer::SameFolderLines(const RunOptions& options) const {
+  return options.VerticalGlyph() == given_.vertical && options.SpaceGlyph() == given_.space;
+}
+
+}  // namespace lister

@@ -1,0 +1,67 @@
+#pragma once
+// The tree as one JSON document, in the shape tree(1) gives with -J: an array holding the root
+// folder and a closing report.
+//   [
+//     {"type":"directory","name":"/root","contents":[
+//       {"type":"file","name":"a.txt","size":12},
+//       {"type":"directory","name":"sub","error":"File access denied","contents":[]}
+//     ]},
+//     {"type":"report","directories":1,"files":1}
+//   ]
+// Names are UTF-8 text with JSON's escapes; a name that is not valid text in the narrow
+// encoding shows its invalid bytes as U+FFFD, as the text tree does, and carries its raw bytes
+// as "name_bytes" (base64). The document goes through one platform::FileWriter, so a file is
+// replaced only when whole.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/core/tree_events.h"
+#include "platform/file_writer.h"
+
+namespace lister {
+
+/// Appends `text` (narrow encoding) as the inside of a JSON string: a double quote, a
+/// backslash and the characters below 0x20 escaped, every character as UTF-8, each byte that
+/// begins no character as U+FFFD. Returns false when such a byte was met.
+bool AppendJsonString(std::string& out, std::string_view text);
+
+/// Appends the standard base64 form (RFC 4648, with padding) of `bytes`.
+void AppendBase64(std::string& out, std::string_view bytes);
+
+class JsonTree : public TreeEvents {
+ public:
+  /// Opens file `path`. A failure to create it is kept: Failed() tells, Finish() reports it.
+  explicit JsonTree(std::string path);
+
+  void OpenFolder(std::string_view path, std::string_view name) override;
+  void File(std::string_view name, std::optional<std::uint64_t> size) override;
+  void CloseFolder() override;
+  void SkippedFolder(std::string_view path, std::string_view name, int error) override;
+
+  bool Failed() const { return error_ != 0; }
+
+  /// Closes the folders still open, writes the report and puts the file in place. Returns ""
+  /// or the message naming the file and the reason. A JsonTree destroyed without Finish()
+  /// leaves an earlier file as it was.
+  std::string Finish();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void BeginItem();
+  void AppendName(std::string_view name);
+  void Flush();
+
+  std::string path_;
+  std::optional<platform::FileWriter> file_;
+  int error_ = 0;
+  std::vector<bool> hasItems_;  // per open level: an item was written into its array
+  std::uint64_t directories_ = 0;
+  std::uint64_t files_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace lister

@@ -1,0 +1,52 @@
+#pragma once
+// The shape of a run as events, for the outputs that need the tree's structure rather than its
+// drawn lines (the JSON document, the counts of the summary and the progress line).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace lister {
+
+class TreeEvents {
+ public:
+  virtual ~TreeEvents() = default;
+  /// A folder gets a node: one that is entered, or one drawn without being entered (a link to a
+  /// folder, a folder at the depth limit), whose CloseFolder() then follows at once. `path` is
+  /// its full path; `name` its name in its parent's listing (for the root: its path). The views
+  /// are valid during the call only.
+  virtual void OpenFolder(std::string_view path, std::string_view name) = 0;
+  /// A file that is listed, with its size when the run reads sizes.
+  virtual void File(std::string_view name, std::optional<std::uint64_t> size) = 0;
+  /// The innermost open folder ends (also when the run is stopped).
+  virtual void CloseFolder() = 0;
+  /// A folder that could not be entered and was skipped: it keeps its line and gets an empty
+  /// node. `error` is the errno.
+  virtual void SkippedFolder(std::string_view path, std::string_view name, int error) = 0;
+};
+
+/// Passes every event on to each of a few listeners, in order.
+class TreeEventsFanOut : public TreeEvents {
+ public:
+  void Add(TreeEvents* events) {
+    if (events) all_.push_back(events);
+  }
+  bool Empty() const { return all_.empty(); }
+  void OpenFolder(std::string_view path, std::string_view name) override {
+    for (auto* e : all_) e->OpenFolder(path, name);
+  }
+  void File(std::string_view name, std::optional<std::uint64_t> size) override {
+    for (auto* e : all_) e->File(name, size);
+  }
+  void CloseFolder() override {
+    for (auto* e : all_) e->CloseFolder();
+  }
+  void SkippedFolder(std::string_view path, std::string_view name, int error) override {
+    for (auto* e : all_) e->SkippedFolder(path, name, error);
+  }
+
+ private:
+  std::vector<TreeEvents*> all_;
+};
+
+}  // namespace lister

@@ -1,0 +1,222 @@
+// What the command line adds to an extraction: left-out names, a depth limit, the CSV form,
+// the summary line and the system's own folder.
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "extractor/core/command_line.h"
+#include "extractor/core/csv_list.h"
+#include "tests/extractor/hostile_tree.h"
+#include "tests/support/file_system.h"
+#include "tests/support/python_reader.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using testing_support::PythonCsv;
+using testing_support::ReadFile;
+using testing_support::TempTree;
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome Extract(std::vector<std::string> args) {
+  std::vector<std::string_view> views(args.begin(), args.end());
+  std::string error;
+  const auto line = extractor::ParseCommandLine(views, error);
+  if (!line) return {2, error};
+  std::ostringstream err;
+  const int status = extractor::RunCommandLine(*line, "kestrin", err);
+  return {status, err.str()};
+}
+
+class ExtractListingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    t.file("k/a.txt", "abc").file("k/b.LOG", "123456").file("k/sub/c.txt");
+    t.file("k/sub/deep/d.txt").file("k/skip/e.txt").file("k/.hid/h.txt").folder("o");
+  }
+  TempTree t;
+};
+
+// True when `text` ends in ", " + a time such as "0.25 s" + a line end.
+bool EndsWithTime(const std::string& text) {
+  const std::size_t comma = text.rfind(", ");
+  if (comma == std::string::npos) return false;
+  const std::string time = text.substr(comma + 2);
+  const std::size_t dot = time.find('.');
+  if (dot == 0 || dot == std::string::npos || time.size() != dot + 6) return false;
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (time[i] < '0' || time[i] > '9') return false;
+    }
+    return true;
+  };
+  return digits(0, dot) && digits(dot + 1, dot + 3) && time.substr(dot + 3) == " s\n";
+}
+
+TEST_F(ExtractListingTest, ExclusionsAndDepthLimitPickTheLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"--subfolders"}, {"a.txt", "b.LOG", "e.txt", "c.txt", "d.txt"}},
+      {{"--subfolders", "--exclude", "skip"}, {"a.txt", "b.LOG", "c.txt", "d.txt"}},
+      {{"--subfolders", "--exclude", "*.log", "--exclude", "DEEP"}, {"a.txt", "e.txt", "c.txt"}},
+      {{"--subfolders", "--exclude=*.txt"}, {"b.LOG"}},
+      {{"--subfolders", "--exclude", "sub/deep"}, {"a.txt", "b.LOG", "e.txt", "c.txt", "d.txt"}},
+      {{"--subfolders", "--max-depth", "1"}, {"a.txt", "b.LOG"}},
+      {{"--subfolders", "--max-depth", "2"}, {"a.txt", "b.LOG", "e.txt", "c.txt"}},
+      {{"--subfolders", "--max-depth", "3", "--exclude", "s?ip"},
+       {"a.txt", "b.LOG", "c.txt", "d.txt"}},
+      {{"--exclude", "A*"}, {"b.LOG"}},
+      {{"--subfolders", "--hidden"}, {"h.txt", "a.txt", "b.LOG", "e.txt", "c.txt", "d.txt"}},
+      {{"--subfolders", "--hidden", "--exclude", ".*"},
+       {"a.txt", "b.LOG", "e.txt", "c.txt", "d.txt"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--extract", t.path("k"), "--output", t.path("o/l.txt"),
+                                     "--extension"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    const Outcome run = Extract(args);
+    EXPECT_EQ(run.status, 0) << label << run.err;
+    EXPECT_EQ(ReadFile(t.path("o/l.txt")), hostile::ListBytes(c.lines)) << label;
+  }
+}
+
+TEST(ExtractCsv, FieldsAndTimesFollowTheCsvRules) {
+  const std::pair<std::string, std::string> fields[] = {
+      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"", ""},           {"中文", "中文"},   {"x\r\ny", "\"x\r\ny\""},
+  };
+  for (const auto& [field, written] : fields) {
+    std::string out;
+    extractor::AppendCsvField(out, field);
+    EXPECT_EQ(out, written);
+  }
+  const std::pair<std::int64_t, std::string> times[] = {
+      {0, "1970-01-01T00:00:00Z"},          {-1, "1969-12-31T23:59:59Z"},
+      {951782400, "2000-02-29T00:00:00Z"},  {1700000000, "2023-11-14T22:13:20Z"},
+      {4102444799, "2099-12-31T23:59:59Z"}, {4107542400, "2100-03-01T00:00:00Z"},
+  };
+  for (const auto& [seconds, text] : times) {
+    std::string out;
+    extractor::AppendIsoTime(out, seconds);
+    EXPECT_EQ(out, text) << seconds;
+  }
+}
+
+TEST_F(ExtractListingTest, CsvRecordsTakeThePlaceOfTheLinesAndTheSummary) {
+  t.file("k/sub/q,\"x\".txt", "1234567");
+  const timeval when[2] = {{1700000000, 0}, {1700000000, 0}};
+  for (const char* rel : {"k/a.txt", "k/b.LOG", "k/skip/e.txt", "k/sub/c.txt", "k/sub/deep/d.txt",
+                          "k/sub/q,\"x\".txt"}) {
+    ASSERT_EQ(utimes(t.path(rel).c_str(), when), 0);
+  }
+  const Outcome run = Extract({"--extract", t.path("k"), "--output", t.path("o/l.csv"),
+                               "--subfolders", "--csv", "--exclude", "deep"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string k = t.path("k");
+  const std::string at = "\",\"2023-11-14T22:13:20Z\"]";
+  EXPECT_EQ(PythonCsv(t.path("o/l.csv")),
+            "[[\"name\",\"path\",\"size\",\"modified\"],"
+            "[\"a\",\"" +
+                k + "/a.txt\",\"3" + at +
+                ","
+                "[\"b\",\"" +
+                k + "/b.LOG\",\"6" + at +
+                ","
+                "[\"e\",\"" +
+                k + "/skip/e.txt\",\"0" + at +
+                ","
+                "[\"c\",\"" +
+                k + "/sub/c.txt\",\"0" + at +
+                ","
+                "[\"q,\\\"x\\\"\",\"" +
+                k + "/sub/q,\\\"x\\\".txt\",\"7" + at + "]");
+  const std::string bytes = ReadFile(t.path("o/l.csv"));
+  EXPECT_EQ(bytes.rfind("name,path,size,modified\r\na,", 0), 0u);
+  EXPECT_TRUE(bytes.ends_with(".txt\",7,2023-11-14T22:13:20Z\r\n")) << bytes;  // no summary
+  // The flat form has the same columns.
+  EXPECT_EQ(Extract({"--extract", k, "--output", t.path("o/f.csv"), "--csv", "--full-path"}).status,
+            0);
+  EXPECT_EQ(PythonCsv(t.path("o/f.csv")),
+            "[[\"name\",\"path\",\"size\",\"modified\"],"
+            "[\"" +
+                k + "/a\",\"" + k + "/a.txt\",\"3" + at +
+                ","
+                "[\"" +
+                k + "/b\",\"" + k + "/b.LOG\",\"6" + at + "]");
+}
+
+TEST_F(ExtractListingTest, SummaryLineCountsFoldersFilesAndFoldersNotListed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"--summary", "--subfolders"}, "3 directories, 5 files, 0 skipped"},
+      {{"--summary", "--subfolders", "--max-depth", "2", "--exclude", "*.txt"},
+       "2 directories, 1 file, 0 skipped"},
+      {{"--summary"}, "0 directories, 2 files, 0 skipped"},
+      {{"--summary", "--csv"}, "0 directories, 2 files, 0 skipped"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--extract", t.path("k"), "--output", t.path("o/l.txt")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Extract(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.rfind(c.summary, 0), 0u) << run.err;
+    EXPECT_TRUE(EndsWithTime(run.err)) << run.err;
+  }
+  EXPECT_EQ(Extract({"--extract", t.path("k"), "--output", t.path("o/l.txt")}).err, "");
+}
+
+TEST(ExtractSystemFolder, LostAndFoundIsLeftOutOnlyAtTheRootOfAFileSystem) {
+  TempTree t;
+  t.folder("m").folder("o");
+  testing_support::SmallDisk disk(t.path("m"), 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  t.file("m/lost+found/x.txt").file("m/sub/lost+found/y.txt").file("m/a.txt");
+  const Outcome run = Extract({"--extract", t.path("m"), "--output", t.path("o/l.txt"),
+                               "--subfolders", "--hidden", "--extension"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(t.path("o/l.txt")), hostile::ListBytes({"a.txt", "y.txt"}));
+}
+
+TEST(ExtractArguments, NewOptionsRefuseBadValues) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--max-depth", "0"}, "--max-depth needs a whole number from 1 on, not \"0\""},
+      {{"--max-depth", "-1"}, "--max-depth needs a whole number from 1 on, not \"-1\""},
+      {{"--max-depth", "2x"}, "--max-depth needs a whole number from 1 on, not \"2x\""},
+      {{"--max-depth", "1", "--max-depth", "2"}, "--max-depth given twice"},
+      {{"--exclude", ""}, "--exclude needs MASK, not \"\""},
+      {{"--exclude"}, "--exclude needs MASK"},
+      {{"--progress", "--no-progress"}, "--progress and --no-progress exclude each other"},
+      {{"--csv=yes"}, "--csv takes no value"},
+  };
+  for (const auto& [more, reason] : cases) {
+    std::vector<std::string> args = {"--extract", "/", "--output", "/l"};
+    args.insert(args.end(), more.begin(), more.end());
+    const Outcome run = Extract(args);
+    EXPECT_EQ(run.status, 2) << reason;
+    EXPECT_EQ(run.err, reason);
+  }
+  std::vector<std::string_view> twice = {"--extract", "/",   "--output",  "/l",
+                                         "--exclude", "*.o", "--exclude", "tmp"};
+  std::string error;
+  const auto line = extractor::ParseCommandLine(twice, error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->rules.exclude, (std::vector<std::string>{"*.o", "tmp"}));
+}
+
+}  // namespace

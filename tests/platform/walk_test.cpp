@@ -1,0 +1,295 @@
+// The walk with its pool of readers against the same walk in step (no readers): the same
+// folders in the same order with the same entries, decisions, sizes and failures, within its
+// bounds, on small hostile trees and on deep ones.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/fault.h"
+#include "platform/paths.h"
+#include "platform/walk.h"
+#include "tests/support/deep_tree.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using platform::Visit;
+using platform::WalkFolder;
+using platform::WalkRules;
+using platform::WalkSizes;
+using testing_support::TempTree;
+
+// How a walk was run: its transcript, one line per folder and one per entry.
+struct Walked {
+  std::string text;
+  std::size_t folders = 0;
+  std::size_t mostOpen = 0;
+};
+
+const char* KindMark(platform::EntryKind kind) {
+  switch (kind) {
+    case platform::EntryKind::File: return "";
+    case platform::EntryKind::Folder: return "/";
+    case platform::EntryKind::FolderLink: return "@";
+  }
+  return "?";
+}
+
+const char* VisitMark(Visit v) {
+  switch (v) {
+    case Visit::Skip: return " skip";
+    case Visit::Show: return "";
+    case Visit::Enter: return " enter";
+  }
+  return "?";
+}
+
+// Consumes the walk as both programs do: each folder's entries in order, taking the next folder
+// at each one entered. `each` runs once per folder taken, before its entries.
+Walked WalkAll(const std::string& root, WalkRules rules,
+               const std::function<void(platform::Walk&, const WalkFolder&)>& each = {}) {
+  const bool sized = rules.sizes != WalkSizes::Never;
+  Walked out;
+  platform::Walk walk(platform::Folder::Open(root), std::move(rules));
+  struct Frame {
+    std::unique_ptr<WalkFolder> folder;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> frames;
+  const auto take = [&](const std::string& expectedPath) {
+    auto folder = walk.Next();
+    if (!folder) throw std::logic_error("the walk ended before " + expectedPath);
+    if (folder->path != expectedPath) throw std::logic_error("out of order at " + expectedPath);
+    ++out.folders;
+    out.text += "[" + std::to_string(folder->depth) + "] " +
+                (frames.empty() ? std::string(".")
+                                : frames.back().folder->entries[frames.back().next - 1].name);
+    if (!folder->entered) out.text += " unentered " + std::to_string(folder->error);
+    if (folder->entered && folder->error) out.text += " unread " + std::to_string(folder->error);
+    out.text += "\n";
+    if (each) each(walk, *folder);
+    frames.push_back({std::move(folder), 0});
+  };
+  take(root);
+  while (!frames.empty()) {
+    Frame& top = frames.back();
+    if (top.next == top.folder->entries.size()) {
+      walk.Recycle(std::move(top.folder));
+      frames.pop_back();
+      continue;
+    }
+    const std::size_t i = top.next++;
+    const auto& e = top.folder->entries[i];
+    out.text += "  " + e.name + KindMark(e.kind) + VisitMark(top.folder->visits[i]);
+    if (sized && !e.IsFolder()) out.text += " " + std::to_string(top.folder->Size(i));
+    out.text += "\n";
+    if (top.folder->visits[i] == Visit::Enter) take(platform::Join(top.folder->path, e.name));
+  }
+  if (walk.Next()) throw std::logic_error("the walk went on past its last folder");
+  out.mostOpen = walk.MostOpen();
+  return out;
+}
+
+WalkRules Rules(std::size_t threads, WalkSizes sizes = WalkSizes::Never) {
+  WalkRules rules;
+  rules.threads = threads;
+  rules.sizes = sizes;
+  // Hidden folders are left out, as one of the programs does.
+  rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) {
+    if (e.IsFolder() && e.hidden) return Visit::Skip;
+    return e.kind == platform::EntryKind::Folder ? Visit::Enter : Visit::Show;
+  };
+  return rules;
+}
+
+// Small limits make every bound bite on a small tree.
+WalkRules Tight(std::size_t threads, WalkSizes sizes = WalkSizes::Never) {
+  WalkRules rules = Rules(threads, sizes);
+  rules.maxAhead = 3;
+  rules.maxAheadEntries = 8;
+  rules.maxOpen = 4;
+  return rules;
+}
+
+void MakeHostile(TempTree& t) {
+  t.file("a.txt", "12345").file("B.txt", "x").sized("big.bin", 5ull << 30);
+  t.file(".hidden.txt").file(".hiddendir/x.txt").file("\u56FE\u7247/\u6587\u4EF6.txt", "abc");
+  t.file("line\nfeed/in.txt").file("bad\xff/in.txt", "12");
+  t.link("link", "d0").link("broken", "nowhere").link("d1/up", "..");
+  for (int i = 0; i < 30; ++i) {
+    const std::string d = "d" + std::to_string(i);
+    t.sized(d + "/f" + std::to_string(i) + ".txt", 100u * i).file(d + "/s/g.dat");
+    if (i % 7 == 0) t.file(d + "/s/t/u/deep.txt").folder(d + "/empty");
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("w" + std::to_string(i));
+  t.folder("wide");
+  testing_support::MakeFiles(t.path("wide"), names);
+}
+
+TEST(Walk, ReadersGiveTheWalkInStepWhateverTheirNumberAndLimits) {
+  TempTree t;
+  MakeHostile(t);
+  const Walked inStep = WalkAll(t.root(), Rules(0, WalkSizes::Always));
+  // The fixture shows what it should: every kind of entry and the folders below the wide one.
+  EXPECT_NE(inStep.text.find("  .hiddendir/ skip\n"), std::string::npos);
+  EXPECT_NE(inStep.text.find("  link@\n"), std::string::npos);
+  EXPECT_NE(inStep.text.find("  big.bin 5368709120\n"), std::string::npos);
+  EXPECT_NE(inStep.text.find("[4] u\n"), std::string::npos);
+  EXPECT_EQ(inStep.text.find("x.txt"), std::string::npos);
+  for (const std::size_t threads : {1, 2, 8, 32}) {
+    for (const bool tight : {false, true}) {
+      for (const WalkSizes sizes : {WalkSizes::Never, WalkSizes::Hint, WalkSizes::Always}) {
+        WalkRules rules = tight ? Tight(threads, sizes) : Rules(threads, sizes);
+        rules.sizesWanted = threads % 2 == 0;
+        const Walked ahead = WalkAll(t.root(), std::move(rules));
+        const Walked reference = sizes == WalkSizes::Never ? WalkAll(t.root(), Rules(0)) : inStep;
+        EXPECT_TRUE(ahead.text == reference.text) << threads << " threads, tight " << tight << ":\n"
+                                                  << ahead.text;
+      }
+    }
+  }
+}
+
+TEST(Walk, SizesAreRightWhenTheHintChangesDuringTheWalk) {
+  TempTree t;
+  MakeHostile(t);
+  const Walked reference = WalkAll(t.root(), Rules(0, WalkSizes::Always));
+  for (const std::size_t threads : {0, 4}) {
+    std::size_t seen = 0;
+    const Walked toggled =
+        WalkAll(t.root(), Rules(threads, WalkSizes::Hint),
+                [&](platform::Walk& walk, const WalkFolder&) { walk.WantSizes(++seen % 3 == 0); });
+    EXPECT_TRUE(toggled.text == reference.text) << toggled.text;
+  }
+}
+
+TEST(Walk, FailuresComeInTheirTurnAndTheWalkGoesOn) {
+  TempTree t;
+  MakeHostile(t);
+  const std::string unentered = t.path("d3");
+  const std::string unread = t.path("d5/s");
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    if (op == platform::Op::OpenFolder && path == unentered) return EACCES;
+    if (op == platform::Op::ListFolder && path == unread) return EIO;
+    return 0;
+  });
+  const Walked inStep = WalkAll(t.root(), Rules(0));
+  EXPECT_NE(inStep.text.find("[1] d3 unentered " + std::to_string(EACCES) + "\n  d4/ enter"),
+            std::string::npos)
+      << inStep.text;
+  EXPECT_NE(inStep.text.find("[2] s unread " + std::to_string(EIO) + "\n"), std::string::npos);
+  for (const std::size_t threads : {1, 8}) {
+    EXPECT_TRUE(WalkAll(t.root(), Rules(threads)).text == inStep.text);
+    EXPECT_TRUE(WalkAll(t.root(), Tight(threads)).text == inStep.text);
+  }
+}
+
+TEST(Walk, PrepareRunsForEveryFolderAndWhatItThrowsComesInItsTurn) {
+  TempTree t;
+  MakeHostile(t);
+  std::vector<std::size_t> taken;
+  for (const std::size_t threads : {0, 1, 8}) {
+    WalkRules rules = Rules(threads);
+    rules.prepare = [](WalkFolder& f) {
+      if (f.path.size() >= 3 && f.path.substr(f.path.size() - 3) == "/d9") {
+        throw std::runtime_error("prepare failed");
+      }
+      f.prepared = std::make_shared<std::string>(f.path);
+    };
+    std::size_t before = 0;
+    try {
+      WalkAll(t.root(), std::move(rules), [&](platform::Walk&, const WalkFolder& f) {
+        const auto* made = static_cast<const std::string*>(f.prepared.get());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(*made, f.path);
+        ++before;
+      });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "prepare failed");
+    }
+    taken.push_back(before);
+  }
+  // The folders before d9 in walk order: the root, d0 to d8 and those below them.
+  EXPECT_GT(taken[0], 10u);
+  EXPECT_EQ(taken[1], taken[0]);
+  EXPECT_EQ(taken[2], taken[0]);
+}
+
+TEST(Walk, DroppedMidWayItEndsItsThreadsAndGivesBackItsDescriptors) {
+  TempTree t;
+  MakeHostile(t);
+  const std::size_t before = testing_support::OpenDescriptors();
+  for (int stopAt = 1; stopAt < 40; stopAt += 6) {
+    platform::Walk walk(platform::Folder::Open(t.root()), Rules(8, WalkSizes::Hint));
+    std::vector<std::unique_ptr<WalkFolder>> kept;
+    for (int i = 0; i < stopAt; ++i) kept.push_back(walk.Next());
+  }
+  EXPECT_EQ(testing_support::OpenDescriptors(), before);
+}
+
+TEST(Walk, DeepTreesStayWithinTheirDescriptorsAtAnyDepth) {
+  TempTree t;
+  // A comb: every level keeps "z" to enter after coming back from "d", so a walk holding
+  // every such level open would need 1,500 descriptors; and a chain of 10,000 levels.
+  testing_support::MakeCombAndChain(t.root(), 1500, 10000);
+  for (const char* tree : {"comb", "chain"}) {
+    const Walked inStep = WalkAll(t.path(tree), Rules(0));
+    for (const std::size_t threads : {2, 8}) {
+      WalkRules rules = Rules(threads);
+      const std::size_t maxOpen = rules.maxOpen;
+      Walked ahead;
+      {
+        const testing_support::SoftFileLimit limit(testing_support::OpenDescriptors() + 400);
+        ahead = WalkAll(t.path(tree), std::move(rules));
+      }
+      EXPECT_TRUE(ahead.text == inStep.text) << tree;
+      EXPECT_LE(ahead.mostOpen, maxOpen + 2 * threads + 1) << tree;
+    }
+  }
+  testing_support::RemoveBelow(t.root());
+}
+
+TEST(Walk, GoesOnWhenTheSystemHasNoDescriptorLeft) {
+  // UBSan probes a type's vtable through a pipe the first time it meets it; starved of
+  // descriptors that probe fails, so every type the walk meets, the exception it is short with
+  // included, is met once beforehand by the same walk with room enough.
+  try {
+    throw platform::SystemError(EMFILE, "");
+  } catch (const platform::SystemError& seen) {
+    EXPECT_TRUE(platform::IsShortOfHandles(seen.error()));
+  }
+  TempTree t;
+  testing_support::MakeComb(t.root(), 80);
+  const Walked inStep = WalkAll(t.root(), Rules(0));
+  for (const std::size_t threads : {1, 8}) {
+    EXPECT_TRUE(WalkAll(t.root(), Rules(threads)).text == inStep.text);
+    Walked ahead;
+    {
+      // Room for the root and a few more: the readers must share what there is.
+      const testing_support::SoftFileLimit limit(testing_support::OpenDescriptors() + 5);
+      ahead = WalkAll(t.root(), Rules(threads));
+    }
+    EXPECT_TRUE(ahead.text == inStep.text) << threads << " threads:\n" << ahead.text;
+  }
+}
+
+TEST(IsShortOfHandles, OnlyTheShortageErrors) {
+  EXPECT_TRUE(platform::IsShortOfHandles(EMFILE));
+  EXPECT_TRUE(platform::IsShortOfHandles(ENFILE));
+  for (const int err : {0, ENOENT, EACCES, ENOMEM, EIO})
+    EXPECT_FALSE(platform::IsShortOfHandles(err));
+}
+
+}  // namespace
