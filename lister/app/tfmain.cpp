@@ -28,6 +28,7 @@
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/caption.h"
+#include "lister/core/default_glyphs.h"
 #include "lister/core/document_file.h"
 #include "lister/core/messages.h"
 #include "lister/core/stylesheet.h"
@@ -50,10 +51,14 @@ constexpr int kToolControlsRight = 490;
 constexpr int kNarrowestBanner = 120;
 constexpr int kLowestWorkArea = 160;
 
-const QString kDefaultVertical = "|";
-const QString kDefaultBranch = QString::fromUtf8("\u251C");
-const QString kDefaultHorizontal = QString::fromUtf8("\u2500");
-const QString kDefaultSpace = " ";
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString kDefaultVertical = FromUtf8(lister::kDefaultVerticalUtf8);
+const QString kDefaultBranch = FromUtf8(lister::kDefaultBranchUtf8);
+const QString kDefaultHorizontal = FromUtf8(lister::kDefaultHorizontalUtf8);
+const QString kDefaultSpace = FromUtf8(lister::kDefaultSpaceUtf8);
 
 template <typename W>
 W* Place(W* widget, const char* name, int left, int top, int width, int height) {

@@ -3,6 +3,7 @@
 // one at the moment it uses it, so a change made during a run applies to later lines only.
 #include <string>
 
+#include "lister/core/default_glyphs.h"
 #include "platform/text.h"
 
 namespace lister {
@@ -29,10 +30,11 @@ class RunOptions {
 
 /// The texts of the four glyph edits and the states of the boxes, as plain values.
 struct OptionValues {
-  std::string vertical = "|";                         // the vertical glyph edit, not yet VertLine
-  std::string branch = platform::FromUtf8("\u251C");  // in the narrow encoding
-  std::string horizontal = platform::FromUtf8("\u2500");
-  std::string space = " ";
+  // In the narrow encoding; `vertical` is the vertical glyph edit, not yet VertLine.
+  std::string vertical = platform::FromUtf8(kDefaultVerticalUtf8);
+  std::string branch = platform::FromUtf8(kDefaultBranchUtf8);
+  std::string horizontal = platform::FromUtf8(kDefaultHorizontalUtf8);
+  std::string space = platform::FromUtf8(kDefaultSpaceUtf8);
   std::string mask = "*.*";
   bool hideFiles = false;
   bool spacesForFolderLines = false;
