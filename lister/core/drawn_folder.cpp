@@ -10,9 +10,9 @@
 namespace lister {
 
 FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
-    : given_({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
-              options.HorizontalGlyph()}),
-      shown_(ShownGlyphs(given_)),
+    : readGlyphs_({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
+                   options.HorizontalGlyph()}),
+      shownGlyphs_(ShownGlyphs(readGlyphs_)),
       mask_(options.FileMask()),
       hideFiles_(options.HideFiles()),
       spacesForFolderLines_(options.SpacesForFolderLines()),
@@ -22,13 +22,13 @@ FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
 void FolderDrawer::Draw(platform::WalkFolder& folder) const {
   auto drawn = std::make_shared<DrawnFolder>();
   std::string columns;
-  AppendColumns(columns, folder.path, shown_);
+  AppendColumns(columns, folder.path, shownGlyphs_);
   const std::size_t lastNameWidth = LastNameWidth(folder.path);
   std::string line;
   std::string node;
   const auto prefix = [&](PrefixMode mode) {
     line.assign(columns);
-    AppendPrefixEnd(line, lastNameWidth, mode, shown_);
+    AppendPrefixEnd(line, lastNameWidth, mode, shownGlyphs_);
   };
   const auto name = [&](std::string_view n) {
     if (platform::IsDisplayable(n)) {
@@ -81,12 +81,13 @@ bool FolderDrawer::SameFileLines(const RunOptions& options) const {
   const bool spaces = options.SpacesForFolderLines();
   return spaces == spacesForFolderLines_ && options.ShowSize() == showSize_ &&
          SameFolderLines(options) &&
-         (spaces || (options.BranchGlyph() == given_.branch &&
-                     options.HorizontalGlyph() == given_.horizontal));
+         (spaces || (options.BranchGlyph() == readGlyphs_.branch &&
+                     options.HorizontalGlyph() == readGlyphs_.horizontal));
 }
 
 bool FolderDrawer::SameFolderLines(const RunOptions& options) const {
-  return options.VerticalGlyph() == given_.vertical && options.SpaceGlyph() == given_.space;
+  return options.VerticalGlyph() == readGlyphs_.vertical &&
+         options.SpaceGlyph() == readGlyphs_.space;
 }
 
 }  // namespace lister

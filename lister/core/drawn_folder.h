@@ -71,8 +71,8 @@ class FolderDrawer {
   bool SameFolderLines(const RunOptions& options) const;
 
  private:
-  Glyphs given_;
-  Glyphs shown_;
+  Glyphs readGlyphs_;   // the glyphs as the options gave them
+  Glyphs shownGlyphs_;  // their display form, which the lines are drawn with
   std::string mask_;
   bool hideFiles_;
   bool spacesForFolderLines_;

@@ -39,16 +39,16 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
 
 platform::WalkRules TreeWalk::Rules() {
   platform::WalkRules rules;
-  if (const ListingRules* r = hooks_.rules; r && r->Active()) {
+  if (const ListingRules* r = setup_.rules; r && r->Active()) {
     rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
       return VisitOf(e, *r, place.depth);
     };
   } else {
     rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
   }
-  rules.threads = hooks_.readers;
-  const RunOptions& options = hooks_.options;
-  const bool sizes = (options.ShowSize() || hooks_.readSizes) && !options.HideFiles();
+  rules.threads = setup_.readers;
+  const RunOptions& options = setup_.options;
+  const bool sizes = (options.ShowSize() || setup_.readSizes) && !options.HideFiles();
   if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
   } else {
@@ -59,8 +59,8 @@ platform::WalkRules TreeWalk::Rules() {
   // line. A walk in step draws every line when it comes to it.
   drawer_.reset();
   fixed_ = false;
-  if (hooks_.readers > 0) {
-    drawer_ = std::make_shared<const FolderDrawer>(options, hooks_.document != nullptr);
+  if (setup_.readers > 0) {
+    drawer_ = std::make_shared<const FolderDrawer>(options, setup_.document != nullptr);
     rules.prepare = [drawer = drawer_](platform::WalkFolder& folder) { drawer->Draw(folder); };
     fixed_ = options.Fixed();
   }
@@ -85,29 +85,29 @@ void TreeWalk::Walk(platform::Walk& walk) {
       Leave(walk);
       // Back in the parent. The parent stayed open and children are opened relative to it, so
       // returning to it cannot fail and the process's current folder is never touched.
-      if (!frames_.empty() && !Stopping()) hooks_.yield();
+      if (!frames_.empty() && !Stopping()) setup_.yield();
       continue;
     }
     const std::size_t i = top.subfolders[top.next++];
     const platform::Entry& entry = top.folder->entries[i];
     const std::string_view drawn = drawer_ ? top.drawn.NextText() : std::string_view();
-    if (drawer_ && (fixed_ || drawer_->SameFolderLines(hooks_.options))) {
-      hooks_.text.Line(drawn);
+    if (drawer_ && (fixed_ || drawer_->SameFolderLines(setup_.options))) {
+      setup_.text.Line(drawn);
     } else {
-      Prefix(PrefixMode::Bare);
+      StartLine(PrefixMode::Bare);
       AppendDisplayName(line_, entry.name);
-      hooks_.text.Line(line_);
+      setup_.text.Line(line_);
     }
-    if (hooks_.progress) ++hooks_.progress->folders;
+    if (setup_.progress) ++setup_.progress->folders;
     if (top.folder->visits[i] != platform::Visit::Enter) {
       WalkLink(top, entry.name);
-      if (!Stopping()) hooks_.yield();
+      if (!Stopping()) setup_.yield();
       continue;
     }
     auto child = walk.Next();
     if (!child->entered) {
       Skip(walk, std::move(child), entry.name);
-      if (!Stopping()) hooks_.yield();
+      if (!Stopping()) setup_.yield();
       continue;
     }
     Enter(walk, std::move(child), entry.name);
@@ -116,40 +116,40 @@ void TreeWalk::Walk(platform::Walk& walk) {
 
 void TreeWalk::Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
                     std::string_view name) {
-  if (!hooks_.unreadable ||
-      hooks_.unreadable(folder->path, folder->error) != UnreadableFolder::Skip) {
+  if (!setup_.unreadable ||
+      setup_.unreadable(folder->path, folder->error) != UnreadableFolder::Skip) {
     throw platform::SystemError(folder->error, folder->path);
   }
   // Its line is drawn; it gets an empty node and the walk goes on with the next one.
-  if (hooks_.progress) ++hooks_.progress->skipped;
-  if (hooks_.events) hooks_.events->SkippedFolder(folder->path, name, folder->error);
-  if (hooks_.document) {
+  if (setup_.progress) ++setup_.progress->skipped;
+  if (setup_.events) setup_.events->SkippedFolder(folder->path, name, folder->error);
+  if (setup_.document) {
     FolderOpenLine(node_, folder->path);
-    Document(node_);
-    Document(kFolderCloseLine);
+    WriteNode(node_);
+    WriteNode(kFolderCloseLine);
   }
   walk.Recycle(std::move(folder));
 }
 
 void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
                      std::string_view name) {
-  if (hooks_.events) hooks_.events->OpenFolder(folder->path, name);
-  if (hooks_.progress) hooks_.progress->folder = folder->path;
+  if (setup_.events) setup_.events->OpenFolder(folder->path, name);
+  if (setup_.progress) setup_.progress->folder = folder->path;
   Push(std::move(folder));
   Frame& frame = frames_.back();
   // The node's line depends on the path alone.
-  if (hooks_.document && drawer_) {
-    Document(frame.drawn.NextDocument());
-  } else if (hooks_.document) {
+  if (setup_.document && drawer_) {
+    WriteNode(frame.drawn.NextDocument());
+  } else if (setup_.document) {
     FolderOpenLine(node_, path_);
-    Document(node_);
+    WriteNode(node_);
   }
-  if (hooks_.options.HideFiles()) {
+  if (setup_.options.HideFiles()) {
     walk.WantSizes(false);
   } else {
     ListFiles(walk, frame);
   }
-  if (drawer_) frame.drawn.SkipFiles(hooks_.document != nullptr);
+  if (drawer_) frame.drawn.SkipFiles(setup_.document != nullptr);
   // Its files are drawn: the folder's descriptor, kept for their sizes, goes back.
   frame.folder->folder.reset();
 }
@@ -177,10 +177,10 @@ void TreeWalk::Extend(Frame& frame) {
     path_.clear();
     columns_.clear();
     stem_.clear();
-    drawn_ = shown_;
+    columnGlyphs_ = shownGlyphs_;
   }
-  AppendColumns(columns_, added, drawn_);
-  if (hooks_.document) {
+  AppendColumns(columns_, added, columnGlyphs_);
+  if (setup_.document) {
     if (frames_.empty()) {
       stem_ = FileUrlStem(path);
     } else {
@@ -196,8 +196,8 @@ void TreeWalk::Extend(Frame& frame) {
 }
 
 void TreeWalk::Leave(platform::Walk& walk) {
-  Document(kFolderCloseLine);
-  if (hooks_.events) hooks_.events->CloseFolder();
+  WriteNode(kFolderCloseLine);
+  if (setup_.events) setup_.events->CloseFolder();
   walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
   if (frames_.empty() || fixed_) return;
@@ -208,7 +208,7 @@ void TreeWalk::Leave(platform::Walk& walk) {
 }
 
 void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
-  if (!drawer_ || !drawer_->SameFiles(hooks_.options)) {
+  if (!drawer_ || !drawer_->SameFiles(setup_.options)) {
     ListFilesInOrder(walk, frame);
     return;
   }
@@ -216,115 +216,117 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
   const platform::WalkFolder& folder = *frame.folder;
   if (fixed_) {
     for (const std::uint32_t i : drawn.files) {
-      hooks_.yield();
-      hooks_.text.Line(frame.drawn.NextText());
-      if (hooks_.document) Document(frame.drawn.NextDocument());
-      if (hooks_.progress) ++hooks_.progress->files;
-      if (hooks_.events) FileEvent(folder, i);
+      setup_.yield();
+      setup_.text.Line(frame.drawn.NextText());
+      if (setup_.document) WriteNode(frame.drawn.NextDocument());
+      if (setup_.progress) ++setup_.progress->files;
+      if (setup_.events) FileEvent(folder, i);
       if (Stopping()) break;
     }
     return;
   }
   for (const std::uint32_t i : drawn.files) {
     const std::string_view text = frame.drawn.NextText();
-    const std::string_view node = hooks_.document ? frame.drawn.NextDocument() : "";
-    if (drawer_->SameFileLines(hooks_.options)) {
-      walk.WantSizes(hooks_.options.ShowSize() || hooks_.readSizes);
-      hooks_.yield();
-      hooks_.text.Line(text);
-      Document(node);
-      if (hooks_.progress) ++hooks_.progress->files;
+    const std::string_view node = setup_.document ? frame.drawn.NextDocument() : "";
+    if (drawer_->SameFileLines(setup_.options)) {
+      walk.WantSizes(setup_.options.ShowSize() || setup_.readSizes);
+      setup_.yield();
+      setup_.text.Line(text);
+      WriteNode(node);
+      if (setup_.progress) ++setup_.progress->files;
     } else {
       FileLine(walk, folder, i);
     }
-    if (hooks_.events) FileEvent(folder, i);
+    if (setup_.events) FileEvent(folder, i);
     if (Stopping()) break;
   }
 }
 
 void TreeWalk::FileEvent(const platform::WalkFolder& folder, std::size_t i) {
   std::optional<std::uint64_t> size;
-  if (hooks_.readSizes || hooks_.options.ShowSize()) size = folder.Size(i);
-  hooks_.events->File(folder.entries[i].name, size);
+  if (setup_.readSizes || setup_.options.ShowSize()) size = folder.Size(i);
+  setup_.events->File(folder.entries[i].name, size);
 }
 
 void TreeWalk::ListFilesInOrder(platform::Walk& walk, const Frame& frame) {
   const platform::WalkFolder& folder = *frame.folder;
-  const std::string mask = hooks_.options.FileMask();
+  const std::string mask = setup_.options.FileMask();
   for (std::size_t i = 0; i < folder.entries.size(); ++i) {
     const platform::Entry& file = folder.entries[i];
     if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
     if (!platform::MatchesMask(mask, file.name)) continue;
     FileLine(walk, folder, i);
-    if (hooks_.events) FileEvent(folder, i);
+    if (setup_.events) FileEvent(folder, i);
     if (Stopping()) break;
   }
 }
 
 void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i) {
   const platform::Entry& file = folder.entries[i];
-  Prefix(hooks_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
+  StartLine(setup_.options.SpacesForFolderLines() ? PrefixMode::Bare : PrefixMode::Branch);
   std::string sizeText;
-  const bool showSize = hooks_.options.ShowSize();
-  walk.WantSizes(showSize || hooks_.readSizes);
+  const bool showSize = setup_.options.ShowSize();
+  walk.WantSizes(showSize || setup_.readSizes);
   if (showSize) sizeText = "(" + FormatSize(folder.Size(i)) + ")";
-  hooks_.yield();
+  setup_.yield();
   AppendDisplayName(line_, file.name);
   line_.append(sizeText);
-  hooks_.text.Line(line_);
-  if (hooks_.progress) ++hooks_.progress->files;
-  if (hooks_.document) {
+  setup_.text.Line(line_);
+  if (setup_.progress) ++setup_.progress->files;
+  if (setup_.document) {
     FileNodeLineUnder(node_, stem_, file.name, sizeText);
-    Document(node_);
+    WriteNode(node_);
   }
 }
 
 void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
-  if (hooks_.events) {
-    hooks_.events->OpenFolder(platform::Join(frame.folder->path, name), name);
-    hooks_.events->CloseFolder();
+  if (setup_.events) {
+    setup_.events->OpenFolder(platform::Join(frame.folder->path, name), name);
+    setup_.events->CloseFolder();
   }
-  if (!hooks_.document) return;
+  if (!setup_.document) return;
   if (drawer_) {
-    Document(frame.drawn.NextDocument());  // the path's alone
+    WriteNode(frame.drawn.NextDocument());  // the path's alone
   } else {
     FolderOpenLine(node_, platform::Join(path_, name));
-    Document(node_);
+    WriteNode(node_);
   }
-  Document(kFolderCloseLine);
+  WriteNode(kFolderCloseLine);
 }
 
-void TreeWalk::Prefix(PrefixMode mode) {
+void TreeWalk::StartLine(PrefixMode mode) {
   const auto refresh = [](std::string& given, std::string& shown, std::string now) {
     if (now == given) return;
     shown = platform::DisplayText(now);
     given = std::move(now);
   };
-  refresh(given_.vertical, shown_.vertical, hooks_.options.VerticalGlyph());
-  refresh(given_.space, shown_.space, hooks_.options.SpaceGlyph());
+  refresh(readGlyphs_.vertical, shownGlyphs_.vertical, setup_.options.VerticalGlyph());
+  refresh(readGlyphs_.space, shownGlyphs_.space, setup_.options.SpaceGlyph());
   if (mode == PrefixMode::Branch) {
-    refresh(given_.branch, shown_.branch, hooks_.options.BranchGlyph());
-    refresh(given_.horizontal, shown_.horizontal, hooks_.options.HorizontalGlyph());
+    refresh(readGlyphs_.branch, shownGlyphs_.branch, setup_.options.BranchGlyph());
+    refresh(readGlyphs_.horizontal, shownGlyphs_.horizontal, setup_.options.HorizontalGlyph());
   }
-  if (shown_.vertical != drawn_.vertical || shown_.space != drawn_.space) RedrawColumns();
+  if (shownGlyphs_.vertical != columnGlyphs_.vertical || shownGlyphs_.space != columnGlyphs_.space)
+    RedrawColumns();
   const Frame& top = frames_.back();
   line_.assign(columns_, 0, top.columnsEnd);
-  AppendPrefixEnd(line_, top.lastNameWidth, mode, shown_);
+  AppendPrefixEnd(line_, top.lastNameWidth, mode, shownGlyphs_);
 }
 
 void TreeWalk::RedrawColumns() {
-  drawn_ = shown_;
+  columnGlyphs_ = shownGlyphs_;
   columns_.clear();
   std::size_t start = 0;
   for (Frame& frame : frames_) {
-    AppendColumns(columns_, std::string_view(path_).substr(start, frame.end - start), drawn_);
+    AppendColumns(columns_, std::string_view(path_).substr(start, frame.end - start),
+                  columnGlyphs_);
     frame.columnsEnd = columns_.size();
     start = frame.end;
   }
 }
 
-void TreeWalk::Document(std::string_view line) {
-  if (hooks_.document) hooks_.document->Line(line);
+void TreeWalk::WriteNode(std::string_view line) {
+  if (setup_.document) setup_.document->Line(line);
 }
 
 }  // namespace lister

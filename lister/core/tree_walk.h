@@ -20,7 +20,7 @@ namespace lister {
 
 /// What a walk talks to. `document` may be null (no document is kept). `yield` runs at the
 /// points where pending user-interface events may run. The walk polls `stopRequested`.
-struct WalkHooks {
+struct WalkSetup {
   const RunOptions& options;
   LineSink& text;
   LineSink* document;
@@ -53,7 +53,7 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
 
 class TreeWalk {
  public:
-  explicit TreeWalk(const WalkHooks& hooks) : hooks_(hooks) {}
+  explicit TreeWalk(const WalkSetup& setup) : setup_(setup) {}
 
   /// Walks folder `path` and everything below it, depth first. Each folder is read once;
   /// its files (matching the mask, hidden ones too) come first, then each subfolder that is
@@ -104,22 +104,23 @@ class TreeWalk {
   void FileEvent(const platform::WalkFolder& folder, std::size_t i);
   void WalkLink(Frame& frame, const std::string& name);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
-  void Prefix(PrefixMode mode);
-  void Document(std::string_view line);
-  bool Stopping() const { return hooks_.stopRequested != 0; }
+  void StartLine(PrefixMode mode);
+  /// Hands one line to the document sink.
+  void WriteNode(std::string_view line);
+  bool Stopping() const { return setup_.stopRequested != 0; }
 
-  WalkHooks hooks_;
+  WalkSetup setup_;
   std::shared_ptr<const FolderDrawer> drawer_;  // when the lines are drawn ahead
   bool fixed_ = false;  // no option changes during the run: lines drawn ahead are used as they are
   std::vector<Frame> frames_;
   std::string path_;
   std::string columns_;
-  std::string stem_;  // FileUrlStem of the deepest folder, when a document is made
-  Glyphs given_;      // the glyphs last read, and their display form
-  Glyphs shown_;
-  Glyphs drawn_;      // the vertical and space glyphs columns_ is drawn with
-  std::string line_;  // scratch for text lines
-  std::string node_;  // scratch for document lines
+  std::string stem_;     // FileUrlStem of the deepest folder, when a document is made
+  Glyphs readGlyphs_;    // the glyphs as the options last gave them
+  Glyphs shownGlyphs_;   // their display form, which the prefixes are drawn with
+  Glyphs columnGlyphs_;  // the vertical and space glyphs columns_ is drawn with
+  std::string line_;     // scratch for text lines
+  std::string node_;     // scratch for document lines
 };
 
 }  // namespace lister
