@@ -185,7 +185,7 @@ struct Walk::State {
   // Closes the folders held for later subfolders, the shallowest first (their subfolders come
   // last), until at most `keep` are left; the root's stays. Reads under way keep theirs to the
   // end of their call. False when none was closed.
-  bool Spare(std::size_t keep) {
+  bool CloseHeldFolders(std::size_t keep) {
     std::vector<Node*> held;
     for (Node* n = openHead; n; n = n->openNext) held.push_back(n);
     if (held.size() <= keep) return false;
@@ -202,7 +202,7 @@ struct Walk::State {
                                           const Node* node) {
     if (count->open.load(std::memory_order_relaxed) >= rules.maxOpen) {
       Locked guard(*this);
-      Spare(rules.maxOpen / 4);
+      CloseHeldFolders(rules.maxOpen / 4);
     }
     for (int waits = 0;; ++waits) {
       try {
@@ -211,7 +211,7 @@ struct Walk::State {
         if (!IsShortOfHandles(e.error())) throw;
         {
           Locked guard(*this);
-          if (Spare(0)) continue;
+          if (CloseHeldFolders(0)) continue;
           if (node != head) {
             starved = true;
             throw Starved{};
@@ -608,7 +608,7 @@ Walk::~Walk() {
     n->result.reset();
     s.Release(n);
   }
-  s.Spare(0);
+  s.CloseHeldFolders(0);
   s.closing.clear();
   if (s.root) {
     s.root->result.reset();
