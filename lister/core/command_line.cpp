@@ -112,7 +112,7 @@ const OptionRow* FindRow(std::string_view arg, std::optional<std::string_view>& 
 }
 
 // Messages and the usage text; when the stream itself fails, there is nowhere left to say so.
-void WriteAll(int fd, const std::string& text) {
+void WriteIgnoringFailure(int fd, const std::string& text) {
   try {
     platform::WriteToStream(fd, text, "standard stream");
   } catch (const platform::SystemError&) {
@@ -307,22 +307,22 @@ int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int er
   std::string problem;
   const auto command = ParseCommandLine(args, problem);
   if (!command) {
-    WriteAll(errFd, "ramivue: " + problem + "\n" + UsageText());
+    WriteIgnoringFailure(errFd, "ramivue: " + problem + "\n" + UsageText());
     return 2;
   }
   if (command->help) {
-    WriteAll(outFd, UsageText());
+    WriteIgnoringFailure(outFd, UsageText());
     return 0;
   }
   if (command->version) {
-    WriteAll(outFd, "ramivue " PROJECT_VERSION_TEXT "\n");
+    WriteIgnoringFailure(outFd, "ramivue " PROJECT_VERSION_TEXT "\n");
     return 0;
   }
   std::ostringstream errors;
   const bool terminal = platform::IsTerminal(errFd);
   const int status = RunCommandLine(
       *command, outFd, errors, {errFd, terminal, terminal ? platform::TerminalColumns(errFd) : 0});
-  WriteAll(errFd, errors.str());
+  WriteIgnoringFailure(errFd, errors.str());
   return status;
 }
 
