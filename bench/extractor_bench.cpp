@@ -2,6 +2,7 @@
 // written as it is, the list writer, and a whole walk through subfolders.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,11 +83,24 @@ void BM_DisplayableNameOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayableNameOnly);
 
-// The list writer into /dev/null: lines whose text is checked there (0) or known good (1).
+// Where the lists go: a null device of the benchmark's own (root may make one), never the
+// system's, so a writer that replaced its target could not harm the machine; else a file.
+const std::string& ListSink() {
+  static const std::string sink = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kestrin-sink-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    const std::string null = tmpl + "/null";
+    if (mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) return null;
+    return tmpl + "/list.txt";
+  }();
+  return sink;
+}
+
+// The list writer into a null device: lines whose text is checked there (0) or known good (1).
 void BM_NameListWriteLine(benchmark::State& state) {
   const auto paths = Paths();
   const bool known = state.range(0) != 0;
-  extractor::NameList list("/dev/null");
+  extractor::NameList list(ListSink());
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const auto& p : paths) list.WriteLine(p, known);
@@ -123,7 +137,7 @@ void BM_ExtractTree(benchmark::State& state) {
   std::int32_t count = 0;
   for (auto _ : state) {
     extractor::Extraction({true, true, true, true}, count)
-        .ExtractToFile(extractor::FolderChain(root), "/dev/null");
+        .ExtractToFile(extractor::FolderChain(root), ListSink());
   }
   state.SetItemsProcessed(state.iterations() * 10000);
 }
