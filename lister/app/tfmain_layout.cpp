@@ -23,6 +23,7 @@
 #include "lister/app/banner.h"
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
+#include "lister/app/glyph_text.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/pane_find.h"
 #include "lister/app/status_line.h"
@@ -51,15 +52,6 @@ constexpr int kStatusHeight = 20;
 constexpr int kToolControlsRight = 490;
 constexpr int kNarrowestBanner = 120;
 constexpr int kLowestWorkArea = 160;
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-const QString kDefaultVertical = FromUtf8(lister::kDefaultVerticalUtf8);
-const QString kDefaultBranch = FromUtf8(lister::kDefaultBranchUtf8);
-const QString kDefaultHorizontal = FromUtf8(lister::kDefaultHorizontalUtf8);
-const QString kDefaultSpace = FromUtf8(lister::kDefaultSpaceUtf8);
 
 template <typename W>
 W* Place(W* widget, const char* name, int left, int top, int width, int height) {
@@ -127,10 +119,14 @@ void TFMain::BuildToolArea() {
   stop = Place(new QPushButton(QString::fromUtf8("停止"), Panel1), "stop", 300, 6, 75, 25);
   Button1 = Place(new QPushButton(QString::fromUtf8("保存"), Panel1), "Button1", 392, 6, 75, 25);
   Label1 = Place(new QLabel(QString::fromUtf8("分隔线"), Panel1), "Label1", 8, 51, 47, 13);
-  EditS = Place(new QLineEdit(kDefaultVertical, Panel1), "EditS", 62, 43, 17, 21);
-  EditG = Place(new QLineEdit(kDefaultBranch, Panel1), "EditG", 94, 43, 17, 21);
-  EditH = Place(new QLineEdit(kDefaultHorizontal, Panel1), "EditH", 128, 43, 17, 21);
-  editSpace = Place(new QLineEdit(kDefaultSpace, Panel1), "editSpace", 168, 43, 17, 21);
+  EditS = Place(new QLineEdit(GlyphText(lister::kDefaultVerticalUtf8), Panel1), "EditS", 62, 43, 17,
+                21);
+  EditG =
+      Place(new QLineEdit(GlyphText(lister::kDefaultBranchUtf8), Panel1), "EditG", 94, 43, 17, 21);
+  EditH = Place(new QLineEdit(GlyphText(lister::kDefaultHorizontalUtf8), Panel1), "EditH", 128, 43,
+                17, 21);
+  editSpace = Place(new QLineEdit(GlyphText(lister::kDefaultSpaceUtf8), Panel1), "editSpace", 168,
+                    43, 17, 21);
   cbPath = Place(new QCheckBox(QString::fromUtf8("不显示文件"), Panel1), "cbPath", 208, 47, 97, 17);
   cbSpace =
       Place(new QCheckBox(QString::fromUtf8("目录线用空格"), Panel1), "cbSpace", 312, 47, 98, 17);

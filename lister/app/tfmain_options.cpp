@@ -3,20 +3,12 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include "lister/app/glyph_text.h"
 #include "lister/app/tfmain.h"
 #include "lister/core/default_glyphs.h"
 #include "lister/core/run_options.h"
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-const QString kDefaultVertical = FromUtf8(lister::kDefaultVerticalUtf8);
-const QString kDefaultBranch = FromUtf8(lister::kDefaultBranchUtf8);
-const QString kDefaultHorizontal = FromUtf8(lister::kDefaultHorizontalUtf8);
-const QString kDefaultSpace = FromUtf8(lister::kDefaultSpaceUtf8);
 
 void RestoreIfEmpty(QLineEdit* edit, const QString& text) {
   if (edit->text().isEmpty()) edit->setText(text);
@@ -29,13 +21,13 @@ void TFMain::cbSpaceClick() {
       cbSpace->isChecked(), EditS->text().toStdString(), editSpace->text().toStdString())));
 }
 
-void TFMain::EditSExit() { RestoreIfEmpty(EditS, kDefaultVertical); }
+void TFMain::EditSExit() { RestoreIfEmpty(EditS, GlyphText(lister::kDefaultVerticalUtf8)); }
 
-void TFMain::EditGExit() { RestoreIfEmpty(EditG, kDefaultBranch); }
+void TFMain::EditGExit() { RestoreIfEmpty(EditG, GlyphText(lister::kDefaultBranchUtf8)); }
 
-void TFMain::EditHExit() { RestoreIfEmpty(EditH, kDefaultHorizontal); }
+void TFMain::EditHExit() { RestoreIfEmpty(EditH, GlyphText(lister::kDefaultHorizontalUtf8)); }
 
-void TFMain::editSpaceExit() { RestoreIfEmpty(editSpace, kDefaultSpace); }
+void TFMain::editSpaceExit() { RestoreIfEmpty(editSpace, GlyphText(lister::kDefaultSpaceUtf8)); }
 
 void TFMain::SetVertLine(const QString& text) {
   VertLine = text;
