@@ -1,6 +1,7 @@
 #include "tests/extractor/gui_support.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTreeWidget>
 
 #include "extractor/app/cextractordlg.h"
@@ -17,9 +18,17 @@ void ModalDriver::Tick() {
   QWidget* w = QApplication::activePopupWidget();
   if (!w) w = QApplication::activeModalWidget();
   if (!w || !w->isVisible() || w == last_) return;
+  // A window already answered may be the active one again for a moment while it closes (the
+  // save dialog once its question is gone): it takes no step of its own.
+  for (const QPointer<QWidget>& done : answered_) {
+    if (done == w) return;
+  }
   last_ = w;
+  answered_.push_back(w);
   if (steps_.empty()) {
-    failures_ << QStringLiteral("window with no step left: ") + w->metaObject()->className();
+    QString text;
+    if (auto* box = qobject_cast<QMessageBox*>(w)) text = " \"" + box->text() + "\"";
+    failures_ << QStringLiteral("window with no step left: ") + w->metaObject()->className() + text;
     w->close();  // so that the test goes on to report it instead of waiting forever
     return;
   }
@@ -27,8 +36,14 @@ void ModalDriver::Tick() {
   // (a question inside the save dialog) must leave the timer free to answer it.
   QMetaObject::invokeMethod(
       &timer_,
-      [this, step = std::move(steps_.front()), target = QPointer<QWidget>(w)] {
-        if (target) step(target);
+      [this, step = std::move(steps_.front()), target = QPointer<QWidget>(w)]() mutable {
+        if (target) {
+          step(target);
+        } else {
+          // The window went before its step could run: the step is still the next window's.
+          steps_.push_front(std::move(step));
+          last_ = nullptr;
+        }
         --queued_;
       },
       Qt::QueuedConnection);

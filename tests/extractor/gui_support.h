@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CExtractorDlg;
 class QTreeWidgetItem;
@@ -42,6 +43,7 @@ class ModalDriver {
   QTimer timer_;
   std::deque<std::function<void(QWidget*)>> steps_;
   QPointer<QWidget> last_;
+  std::vector<QPointer<QWidget>> answered_;  // windows a step was given to
   int queued_ = 0;  // steps taken off the list whose run is still to come or under way
   QStringList failures_;
 };
