@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/volumes.h"
 #include "tests/lister/run_support.h"
+#include "tests/lister/window_fixture.h"
 #include "tests/lister/xml_check.h"
 #include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
@@ -39,14 +40,6 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::TempTree;
-
-class FakePrompts : public UserPrompts {
- public:
-  void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-  QString AskSaveFileName(QFileDialog&) override { return saveName; }
-  QStringList messages;
-  QString saveName;
-};
 
 QStringList Lines(const std::string& bytes) {
   QStringList lines = QString::fromStdString(bytes).split("\r\n");
@@ -65,63 +58,16 @@ QString LineOf(const QStringList& lines, const QString& name) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TempTree> tree;
-  std::unique_ptr<TempTree> data;  // the window's data folder
-  std::unique_ptr<TFMain> window;
-  FakePrompts prompts;
-  std::string root;
-
-  // Runs `action` at the first yield point of a run after the line of folder `rel` was drawn:
-  // the walk then has entered it. A zero-interval timer runs whenever the run lets events run.
-  std::unique_ptr<QTimer> atEntering(const std::string& rel, std::function<void()> action) {
-    const QString name = QString::fromStdString(rel.substr(rel.rfind('/') + 1));
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(0);
-    auto fired = std::make_shared<bool>(false);
-    QObject::connect(timer.get(), &QTimer::timeout, [this, name, fired, action] {
-      if (*fired || window->Button2->isEnabled()) return;  // only during a run
-      for (const QString& line : Lines(pane())) {
-        if (line.endsWith(name) && !line.at(line.size() - name.size() - 1).isLetterOrNumber()) {
-          *fired = true;
-          action();
-          return;
-        }
-      }
-    });
-    timer->start();
-    return timer;
-  }
-
   void start() { QTest::mouseClick(window->Button2, Qt::LeftButton); }
-  std::string pane() const { return window->RichEdit1->Bytes(); }
   std::string treeXml() const { return ReadFile(lister::TreeDocumentPath(data->root())); }
 
  private slots:
-  void init() {
-    qputenv("TMPDIR", "/tmp");
-    tree = std::make_unique<TempTree>();
-    tree->file("a.txt", "abc").file("sub/b.txt").file("sub/c.txt").file("sub/deep/d.txt");
-    tree->file("z/e.txt").file(".hidden/f.txt");
-    root = tree->root();
-    prompts = {};
-    data = std::make_unique<TempTree>();
-    window = std::make_unique<TFMain>(data->root());
-    window->SetPrompts(&prompts);
-    window->SetYieldInterval(std::chrono::milliseconds(0));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->DirectoryListBox1->SetDirectory(root);
-  }
-
-  void cleanup() {
-    window.reset();
-    data.reset();
-    tree.reset();
-  }
+  void init() { QVERIFY(OpenWindow()); }
+  void cleanup() { CloseWindow(); }
 
   // What the form's layout decides beyond its literals: the buffer stays out of sight, the
   // fonts asked for resolve to an installed CJK face, and Save replaces without asking.

@@ -26,6 +26,7 @@
 #include "platform/fault.h"
 #include "platform/paths.h"
 #include "tests/lister/run_support.h"
+#include "tests/lister/window_fixture.h"
 #include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 
@@ -33,14 +34,6 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::TempTree;
-
-class FakePrompts : public UserPrompts {
- public:
-  void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-  QString AskSaveFileName(QFileDialog&) override { return saveName; }
-  QStringList messages;
-  QString saveName;
-};
 
 // Where screenshots go when RAMIVUE_SHOTS names a folder (they are looked at, not compared).
 void Shot(QWidget* widget, const char* name) {
@@ -62,40 +55,10 @@ const QRegularExpression kDone(
 
 }  // namespace
 
-class WindowUseTest : public QObject {
+class WindowUseTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TempTree> tree;
-  std::unique_ptr<TempTree> data;
-  std::unique_ptr<TFMain> window;
-  FakePrompts prompts;
-  std::string root;
-
-  // Runs `action` at the first yield point of a run after the line of folder `rel` was drawn:
-  // the walk then has entered it. A zero-interval timer runs whenever the run lets events run.
-  std::unique_ptr<QTimer> atEntering(const std::string& rel, std::function<void()> action) {
-    const QString name = QString::fromStdString(rel.substr(rel.rfind('/') + 1));
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(0);
-    auto fired = std::make_shared<bool>(false);
-    QObject::connect(timer.get(), &QTimer::timeout, [this, name, fired, action] {
-      if (*fired || window->Button2->isEnabled()) return;  // only during a run
-      const QStringList lines = QString::fromStdString(pane()).split("\r\n");
-      for (const QString& line : lines) {
-        if (line.endsWith(name) && line.size() > name.size() &&
-            !line.at(line.size() - name.size() - 1).isLetterOrNumber()) {
-          *fired = true;
-          action();
-          return;
-        }
-      }
-    });
-    timer->start();
-    return timer;
-  }
-
-  std::string pane() const { return window->RichEdit1->Bytes(); }
   std::string expected() const {
     return testing_support::RunOn(root, lister::FixedRunOptions(), "").text;
   }
@@ -109,28 +72,8 @@ class WindowUseTest : public QObject {
   }
 
  private slots:
-  void init() {
-    qputenv("TMPDIR", "/tmp");
-    tree = std::make_unique<TempTree>();
-    // 3 folders (sub, deep, z) and 5 files below the root; .hidden is left out.
-    tree->file("a.txt", "abc").file("sub/b.txt").file("sub/c.txt").file("sub/deep/d.txt");
-    tree->file("z/e.txt").file(".hidden/f.txt");
-    root = tree->root();
-    prompts = {};
-    data = std::make_unique<TempTree>();
-    window = std::make_unique<TFMain>(data->root());
-    window->SetPrompts(&prompts);
-    window->SetYieldInterval(std::chrono::milliseconds(0));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->DirectoryListBox1->SetDirectory(root);
-  }
-
-  void cleanup() {
-    window.reset();
-    data.reset();
-    tree.reset();
-  }
+  void init() { QVERIFY(OpenWindow()); }
+  void cleanup() { CloseWindow(); }
 
   void tabLeavesThePaneAndCtrlTabTypesATab() {
     activate();
