@@ -152,19 +152,24 @@ TEST(KestrinProgram, ALinkSwappedInAStickyFolderNeverLeadsPastTheKernelsRule) {
   if (!testing_support::ProtectedSymlinks(why)) GTEST_SKIP() << why;
   TempTree t, scratch;
   t.file("r/a.txt");
+  // Each end of the race, held still: nobody's own file is replaced, nobody's link refused.
+  const testing_support::StickyEnds ends = testing_support::MakeStickyEnds(t.root());
+  ASSERT_TRUE(ends.ready);
+  Result r = RunKestrin(scratch, {"--extract", t.path("r"), "--output", ends.file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(ends.file).rfind("a\r\n", 0), 0u);
+  r = RunKestrin(scratch, {"--extract", t.path("r"), "--output", ends.link});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(ends.secret), "root's own");
+
   testing_support::SwappedLink race(t.root());
   ASSERT_TRUE(race.running());
-  int refused = 0, written = 0;
   for (int run = 0; run < 200; ++run) {
-    const Result r = RunKestrin(scratch, {"--extract", t.path("r"), "--output", race.target()});
+    r = RunKestrin(scratch, {"--extract", t.path("r"), "--output", race.target()});
     ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
-    (r.status == 0 ? written : refused) += 1;
     race.Rearm();
   }
   EXPECT_EQ(race.Stop(), "");
-  // Both ends of the race were met: some runs found the link, some the file.
-  EXPECT_GT(refused, 0);
-  EXPECT_GT(written, 0);
 }
 
 }  // namespace

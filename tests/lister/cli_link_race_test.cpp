@@ -23,25 +23,30 @@ TEST(CommandLineLinkRace, ASwappedLinkInAStickyFolderNeverLeadsPastTheKernelsRul
   if (!testing_support::ProtectedSymlinks(why)) GTEST_SKIP() << why;
   TempTree t, scratch;
   t.file("r/a.txt");
-  testing_support::SwappedLink race(t.root());
-  ASSERT_TRUE(race.running());
   const int out = open(scratch.path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(scratch.path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  int refused = 0, written = 0;
-  for (int run = 0; run < 200; ++run) {
+  const auto run = [&](const std::string& document) {
     const int status = testing_support::WaitForChild(testing_support::StartChild(
-        {RAMIVUE_BINARY, {"--print", t.path("r"), "--xml", race.target()}, out, err, {}, false}));
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_LE(WEXITSTATUS(status), 1) << ReadFile(scratch.path("err"));
-    (WEXITSTATUS(status) == 0 ? written : refused) += 1;
+        {RAMIVUE_BINARY, {"--print", t.path("r"), "--xml", document}, out, err, {}, false}));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+  // Each end of the race, held still: nobody's own file is replaced, nobody's link refused.
+  const testing_support::StickyEnds ends = testing_support::MakeStickyEnds(t.root());
+  ASSERT_TRUE(ends.ready);
+  EXPECT_EQ(run(ends.file), 0) << ReadFile(scratch.path("err"));
+  EXPECT_NE(ReadFile(ends.file).find("a.txt"), std::string::npos);
+  EXPECT_EQ(run(ends.link), 1);
+  EXPECT_EQ(ReadFile(ends.secret), "root's own");
+
+  testing_support::SwappedLink race(t.root());
+  ASSERT_TRUE(race.running());
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_LE(run(race.target()), 1) << ReadFile(scratch.path("err"));
     race.Rearm();
   }
   close(out);
   close(err);
   EXPECT_EQ(race.Stop(), "");
-  // Both ends of the race were met: some runs found the link, some the file.
-  EXPECT_GT(refused, 0);
-  EXPECT_GT(written, 0);
 }
 
 }  // namespace

@@ -52,6 +52,26 @@ RacingUser::~RacingUser() {
   waitpid(pid_, nullptr, 0);
 }
 
+StickyEnds MakeStickyEnds(const std::string& root) {
+  const std::string folder = root + "/still";
+  StickyEnds ends{folder + "/file", folder + "/link", root + "/still-secret"};
+  if (chmod(root.c_str(), 0755) != 0 || mkdir(folder.c_str(), 0777) != 0 ||
+      chmod(folder.c_str(), 01777) != 0)
+    return ends;
+  const int fd = open(ends.secret.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return ends;
+  const bool written = write(fd, "root's own", 10) == 10;
+  close(fd);
+  ends.ready = written && RunUnprivileged([&] {
+                            const int made = open(ends.file.c_str(),
+                                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                            if (made < 0) return 1;
+                            close(made);
+                            return symlink(ends.secret.c_str(), ends.link.c_str()) == 0 ? 0 : 1;
+                          }) == 0;
+  return ends;
+}
+
 SwappedLink::SwappedLink(const std::string& root)
     : folder_(root + "/sticky"), secret_(root + "/secret"), target_(folder_ + "/target") {
   struct stat st {};

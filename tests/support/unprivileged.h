@@ -31,6 +31,15 @@ class RacingUser {
   int pid_ = -1;
 };
 
+/// The two ends of the race below, held still: in a folder of mode 1777 under `root`, nobody's
+/// own file `file` and nobody's link `link` to `secret`, a file of root's that only root may
+/// read. `ready` is false when they could not be made.
+struct StickyEnds {
+  std::string file, link, secret;
+  bool ready = false;
+};
+StickyEnds MakeStickyEnds(const std::string& root);
+
 /// A race for the programs' outputs: in a folder of mode 1777 under `root` (a folder of root's
 /// that every user may enter), nobody keeps swapping the name target(), by rename(), between
 /// a file of its own and a link to a file of root's that only root may read, for as long as the
