@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -194,12 +195,21 @@ TEST_F(ReadAheadTest, AFaultHookSeesTheCallsUsersRunFromTheReadingThreads) {
     std::mutex lock;
     Calls seen;
     const auto runThread = std::this_thread::get_id();
+    int fromRunThread = 0;
     platform::ScopedFault fault([&](Op op, std::string_view path) {
-      const std::lock_guard<std::mutex> guard(lock);
-      if (op == Op::OpenFolder || op == Op::ListFolder) {
-        seen.calls.insert({op, std::string(path)});
-        if (std::this_thread::get_id() != runThread) ++seen.fromOtherThreads;
+      bool pause = false;
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (op == Op::OpenFolder || op == Op::ListFolder) {
+          seen.calls.insert({op, std::string(path)});
+          if (std::this_thread::get_id() != runThread) ++seen.fromOtherThreads;
+        }
+        // The run's thread waits once past the root, so that the readers get folders to read
+        // even on a busy machine.
+        pause = std::this_thread::get_id() == runThread && ++fromRunThread == 3;
       }
+      if (pause && mode == ReadAhead::On)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return 0;
     });
     EXPECT_EQ(Run(FixedRunOptions(), mode).outcome.status, RunOutcome::Status::Done);
