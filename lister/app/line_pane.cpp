@@ -34,6 +34,7 @@ QString LinePane::Text() const { return QString::fromStdString(lines_.Text({}, l
 void LinePane::Clear() {
   const QString removed = QAccessible::isActive() ? Text() : QString();
   lines_.Clear();
+  shown_ = 0;
   starts_.clear();
   history_.Clear();
   caret_ = anchor_ = {};
@@ -50,16 +51,22 @@ void LinePane::Clear() {
 }
 
 void LinePane::AppendLines(const PaneLines& batch) {
-  if (batch.Count() == 0) return;
-  const std::size_t first = lines_.Count();
-  const bool told = QAccessible::isActive();
-  const int end = told ? CharacterCount() : 0;
   lines_.Append(batch);
-  Widen(first, lines_.Count());
-  if (told) {
+  ShowAppended();
+}
+
+void LinePane::ShowAppended() {
+  const std::size_t first = std::min(shown_, lines_.Count());
+  shown_ = lines_.Count();
+  if (first == shown_) return;
+  Widen(first, shown_);
+  if (QAccessible::isActive()) {
+    // The table of line starts may already reach past the lines taken in: it is made from the
+    // store, which holds them, so the end of the text before them is where the first starts.
+    const int end =
+        first > 0 ? static_cast<int>(std::min<qint64>(LineStarts()[first] - 1, INT_MAX)) : 0;
     QString added = first > 0 ? QStringLiteral("\n") : QString();
-    added += QString::fromStdString(batch.Text({}, batch.End()));
-    LineStarts();  // extended by the lines just added
+    added += QString::fromStdString(lines_.Text({first, 0}, lines_.End()));
     TellTextChanged(end, {}, added);
   } else {
     starts_.clear();
@@ -218,9 +225,9 @@ void LinePane::FontChanged() {
 
 void LinePane::Widen(std::size_t first, std::size_t last) {
   last = std::min(last, lines_.Count());
+  PaneWidths::InTurn measure(widths_);
   for (std::size_t line = first; line < last; ++line) {
-    const auto [head, tail] = lines_.Pieces(line);
-    widest_ = std::max(widest_, widths_.Width(head) + widths_.Width(tail));
+    widest_ = std::max(widest_, measure.Width(lines_.Pieces(line)));
   }
 }
 

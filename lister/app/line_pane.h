@@ -9,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lister/app/pane_history.h"
@@ -39,9 +40,16 @@ class LinePane : public QAbstractScrollArea {
 
   /// Removes every line and forgets the edits; the caret goes to the start.
   void Clear();
-  /// Adds `batch`'s lines after the last line; the caret and selection stay where they were.
-  /// The view shows them at the next Refresh, which comes at once when the last one is at least
-  /// kRefreshInterval old and otherwise from a timer when that time has passed.
+  /// Adds `line` (no line end in it) after the last line, as a run delivers its lines: only
+  /// stored, with no other work per line. The lines so added count for the rest of the pane
+  /// (its width, screen readers, the view) from the next ShowAppended, which has to come before
+  /// the pane's events run or the pane is otherwise changed.
+  void AppendLine(std::string_view line) { lines_.Append(line); }
+  /// Takes in the lines added since the last call; the caret and selection stay where they
+  /// were. The view shows them at the next Refresh, which comes at once when the last one is
+  /// at least kRefreshInterval old and otherwise from a timer when that time has passed.
+  void ShowAppended();
+  /// AppendLine for each of `batch`'s lines, then ShowAppended.
   void AppendLines(const PaneLines& batch);
   /// Brings the scroll bars and the view up to date with the lines appended: when the view
   /// showed the end, it keeps showing it.
@@ -138,6 +146,7 @@ class LinePane : public QAbstractScrollArea {
   const std::vector<qint64>& LineStarts() const;
 
   PaneLines lines_;
+  std::size_t shown_ = 0;  // lines the pane has taken in; those after them are only stored
   PaneHistory history_;
   PaneWidths widths_;
   Position caret_;

@@ -60,8 +60,10 @@ void LinePane::Cut() {
 void LinePane::Paste() { Insert(UnixLineEnds(QApplication::clipboard()->text())); }
 
 void LinePane::Undo() {
+  ShowAppended();  // lines still only stored are taken in before the text changes
   const QString before = QAccessible::isActive() ? Text() : QString();
   if (const auto at = history_.Undo(lines_)) {
+    shown_ = lines_.Count();
     starts_.clear();
     if (QAccessible::isActive()) TellTextChanged(0, before, Text());
     UpdateScrollBars();
@@ -70,8 +72,10 @@ void LinePane::Undo() {
 }
 
 void LinePane::Redo() {
+  ShowAppended();  // lines still only stored are taken in before the text changes
   const QString before = QAccessible::isActive() ? Text() : QString();
   if (const auto at = history_.Redo(lines_)) {
+    shown_ = lines_.Count();
     starts_.clear();
     if (QAccessible::isActive()) TellTextChanged(0, before, Text());
     UpdateScrollBars();
@@ -87,11 +91,13 @@ void LinePane::Insert(const QString& text) {
 }
 
 void LinePane::Edit(Position from, Position to, const std::string& text) {
+  ShowAppended();  // lines still only stored are taken in before the text changes
   const Position start = std::min(lines_.Clamp(from), lines_.Clamp(to));
   const bool told = QAccessible::isActive();
   const int offset = told ? OffsetOf(start) : 0;
   const QString removed = told ? QString::fromStdString(lines_.Text(from, to)) : QString();
   const Position end = history_.Apply(lines_, from, to, text);
+  shown_ = lines_.Count();
   starts_.clear();
   if (told) TellTextChanged(offset, removed, QString::fromStdString(text));
   Widen(start.line, end.line + 1);

@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "lister/app/pane_common_start.h"
+
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
 // Shorter common starts are stored again: a shared head costs its index entry all the same.
 constexpr std::size_t kMinShared = 16;
-
-// Length of the common start of `a` and `b`, cut back so that it ends between two UTF-8
-// characters (each piece of a line then decodes on its own).
-std::size_t CommonStart(std::string_view a, std::string_view b) {
-  const std::size_t limit = std::min(a.size(), b.size());
-  std::size_t n = static_cast<std::size_t>(
-      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(limit), b.begin()).first -
-      a.begin());
-  while (n > 0 && n < a.size() && (static_cast<unsigned char>(a[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
 
 }  // namespace
 
@@ -61,11 +52,11 @@ PaneLines::Entry PaneLines::Make(std::string_view line, std::size_t at) {
     // The start of the line before, as one stored span: its head, or its tail when headless.
     const Entry& before = lines_[at - 1];
     const Span start = before.head.length ? before.head : before.tail;
-    const std::size_t shared = CommonStart(line, View(start));
+    const std::size_t shared = pane::CommonStart(line, View(start));
     // A line that agrees with the line before beyond that line's head is stored whole, so that
     // the lines after it (the files of one folder) share the longer start.
     const bool longer = before.head.length && shared == before.head.length &&
-                        CommonStart(line.substr(shared), View(before.tail)) >= kMinShared;
+                        pane::CommonStart(line.substr(shared), View(before.tail)) >= kMinShared;
     if (shared >= kMinShared && !longer) {
       entry.head = {start.block, start.offset, static_cast<std::uint32_t>(shared)};
       line.remove_prefix(shared);

@@ -2,10 +2,6 @@
 
 #include "lister/app/line_pane.h"
 
-void PaneSink::Line(std::string_view line) { pending_.Append(line); }
+void PaneSink::Line(std::string_view line) { pane_->AppendLine(line); }
 
-void PaneSink::Flush() {
-  if (pending_.Count() == 0) return;
-  pane_->AppendLines(pending_);
-  pending_.Clear();
-}
+void PaneSink::Flush() { pane_->ShowAppended(); }

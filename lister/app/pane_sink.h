@@ -1,8 +1,8 @@
 #pragma once
-// The text pane as the run's text sink. Lines are gathered and handed to the pane in batches
-// (at the run's yield points and at its end); the pane repaints at its own pace, so a run over
-// many files stays quick while the pane still visibly grows.
-#include "lister/app/pane_lines.h"
+// The text pane as the run's text sink. Each line goes straight into the pane's store; the pane
+// takes them in (its widths, screen readers, its view) in batches, at the run's yield points and
+// at its end, and repaints at its own pace, so a run over many files stays quick while the pane
+// still visibly grows.
 #include "lister/core/line_sink.h"
 
 class LinePane;
@@ -11,12 +11,12 @@ class PaneSink : public lister::LineSink {
  public:
   explicit PaneSink(LinePane* pane) : pane_(pane) {}
 
-  /// Gathers `line` for the next Flush().
+  /// Stores `line` as the pane's new last line, taken in at the next Flush().
   void Line(std::string_view line) override;
-  /// Appends the gathered lines to the pane, each as its own line.
+  /// Lets the pane take in the lines stored since the last Flush(); due before the pane's
+  /// events run.
   void Flush();
 
  private:
   LinePane* pane_;
-  PaneLines pending_;
 };

@@ -203,6 +203,36 @@ class LinePaneTest : public QObject {
     QVERIFY(caretX > 0 && caretX < pane->viewport()->width());
   }
 
+  void measuringInTurnGivesEachLineItsOwnWidth_data() {
+    QTest::addColumn<QList<QByteArray>>("lines");  // each in two pieces, split at a "^"
+    // Lines that share starts, as a tree's do, and ones that share bytes but not characters.
+    QTest::newRow("tree") << QList<QByteArray>{"/r", "/r^  |├──a.txt", "  |├──^b.txt", "  ||c", ""};
+    QTest::newRow("wide") << QList<QByteArray>{"中文^x", "中文x", "中^", "中文中", "中斤"};
+    QTest::newRow("cut_character_completed")
+        << QList<QByteArray>{"ab\xE4", "ab\xE4\xB8^\xAD", "ab\xE4\xB8", "ab"};
+    QTest::newRow("bad_byte_then_more") << QList<QByteArray>{
+        "ab\xF0\x9F\x98"
+        "A",
+        "ab\xF0\x9F^\x98\x80",
+        "ab\xE4"
+        "A",
+        "ab\xE4\xB8\xAD"};
+    QTest::newRow("tabs") << QList<QByteArray>{"\tx", "\t^\ty", "\t"};
+  }
+
+  void measuringInTurnGivesEachLineItsOwnWidth() {
+    QFETCH(QList<QByteArray>, lines);
+    PaneWidths alone(pane->font());
+    PaneWidths widths(pane->font());
+    PaneWidths::InTurn inTurn(widths);
+    for (const QByteArray& line : lines) {
+      const qsizetype split = line.indexOf('^');
+      const std::string head = split < 0 ? std::string() : line.left(split).toStdString();
+      const std::string tail = line.mid(split + 1).toStdString();
+      QCOMPARE(inTurn.Width({head, tail}), alone.Width(head + tail));
+    }
+  }
+
   void clearEmptiesThePaneAndItsHistory() {
     QTest::keyClicks(pane.get(), "typed");
     pane->Clear();
