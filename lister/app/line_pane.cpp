@@ -17,7 +17,7 @@ constexpr int kMargin = 4;  // space around the text, as a plain-text edit's doc
 
 }  // namespace
 
-LinePane::LinePane(QWidget* parent) : QAbstractScrollArea(parent) {
+LinePane::LinePane(QWidget* parent) : QAbstractScrollArea(parent), measure_(font()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -33,6 +33,7 @@ QString LinePane::Text() const { return QString::fromStdString(lines_.Text({}, l
 
 void LinePane::Clear() {
   const QString removed = QAccessible::isActive() ? Text() : QString();
+  measure_.Reset();
   lines_.Clear();
   shown_ = 0;
   starts_.clear();
@@ -59,7 +60,8 @@ void LinePane::ShowAppended() {
   const std::size_t first = std::min(shown_, lines_.Count());
   shown_ = lines_.Count();
   if (first == shown_) return;
-  Widen(first, shown_);
+  for (std::size_t line = first; line < shown_; ++line) measure_.Add(lines_.Pieces(line));
+  measure_.Submit();
   if (QAccessible::isActive()) {
     // The table of line starts may already reach past the lines taken in: it is made from the
     // store, which holds them, so the end of the text before them is where the first starts.
@@ -71,16 +73,24 @@ void LinePane::ShowAppended() {
   } else {
     starts_.clear();
   }
+  RefreshSoon();
+}
+
+void LinePane::RefreshSoon() {
   const auto since = std::chrono::steady_clock::now() - refreshed_;
-  if (since >= kRefreshInterval) {
-    Refresh();
-  } else if (!refresh_.isActive()) {
+  if (since >= kRefreshInterval) return Update();
+  if (!refresh_.isActive()) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kRefreshInterval - since);
     refresh_.start(static_cast<int>(wait.count()), this);
   }
 }
 
 void LinePane::Refresh() {
+  Measured();
+  Update();
+}
+
+void LinePane::Update() {
   refresh_.stop();
   refreshed_ = std::chrono::steady_clock::now();
   QScrollBar* bar = verticalScrollBar();
@@ -88,6 +98,13 @@ void LinePane::Refresh() {
   UpdateScrollBars();
   if (atEnd) bar->setValue(bar->maximum());
   viewport()->update();
+  // The widths of the last lines come once they are measured.
+  if (measure_.Busy()) refresh_.start(static_cast<int>(kRefreshInterval.count()), this);
+}
+
+void LinePane::Measured() {
+  measure_.Wait();
+  widest_ = std::max(widest_, measure_.Widest());
 }
 
 void LinePane::SetCaret(Position p, bool select) {
@@ -138,7 +155,9 @@ void LinePane::paintEvent(QPaintEvent*) {
       layout.drawCursor(&painter, origin, Utf16Of(line, caret_.byte) + preeditCursor_);
     }
   }
-  if (widest_ > widest) UpdateScrollBars();  // a line drew wider than its advances add up to
+  // A line drew wider than its advances add up to, or than measured so far: the lines below the
+  // vertical bar's range are the next refresh's.
+  if (widest_ > widest) UpdateWidth();
   if (lines_.Count() == 0 && caretOn_) {
     painter.fillRect(QRect(qRound(TextLeft()), kMargin, 1, lineHeight_), palette().text());
   }
@@ -212,6 +231,7 @@ void LinePane::changeEvent(QEvent* event) {
 }
 
 void LinePane::FontChanged() {
+  measure_.Reset(font());
   widths_ = PaneWidths(font());
   const QFontMetrics metrics(font());
   lineHeight_ = std::max(1, metrics.lineSpacing());
@@ -236,6 +256,11 @@ void LinePane::UpdateScrollBars() {
   QScrollBar* vertical = verticalScrollBar();
   vertical->setRange(0, std::max(0, LineCount() - rows));
   vertical->setPageStep(rows);
+  UpdateWidth();
+}
+
+void LinePane::UpdateWidth() {
+  widest_ = std::max(widest_, measure_.Widest());
   QScrollBar* horizontal = horizontalScrollBar();
   const int width = viewport()->width();
   horizontal->setRange(0, std::max(0, static_cast<int>(std::ceil(widest_)) + 2 * kMargin - width));
@@ -283,7 +308,7 @@ void LinePane::focusOutEvent(QFocusEvent* event) {
 }
 
 void LinePane::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == refresh_.timerId()) return Refresh();
+  if (event->timerId() == refresh_.timerId()) return RefreshSoon();
   if (event->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(event);
   caretOn_ = !caretOn_;
   viewport()->update();

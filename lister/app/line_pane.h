@@ -14,6 +14,7 @@
 
 #include "lister/app/pane_history.h"
 #include "lister/app/pane_lines.h"
+#include "lister/app/pane_measure.h"
 #include "lister/app/pane_widths.h"
 
 class QTextLayout;
@@ -51,8 +52,8 @@ class LinePane : public QAbstractScrollArea {
   void ShowAppended();
   /// AppendLine for each of `batch`'s lines, then ShowAppended.
   void AppendLines(const PaneLines& batch);
-  /// Brings the scroll bars and the view up to date with the lines appended: when the view
-  /// showed the end, it keeps showing it.
+  /// Brings the scroll bars and the view up to date with the lines appended (waiting for their
+  /// widths): when the view showed the end, it keeps showing it.
   void Refresh();
   /// How often, at most, appending lines repaints: a repaint of the window costs far more than
   /// appending, so a run shows its progress at this pace.
@@ -134,9 +135,18 @@ class LinePane : public QAbstractScrollArea {
   qreal TextLeft() const;
   int VisibleLines() const;
 
+  /// Update now when the last one is at least kRefreshInterval old, else from the timer.
+  void RefreshSoon();
+  /// Refresh with the widths measured so far; while lines are still being measured, the timer
+  /// brings the rest.
+  void Update();
+  /// Waits for the lines being measured, before the store's bytes change.
+  void Measured();
   void FontChanged();
   void Widen(std::size_t first, std::size_t last);
   void UpdateScrollBars();
+  /// The horizontal bar alone, over the widest line.
+  void UpdateWidth();
   void ShowCaret();
   void RestartBlink();
   /// Tells screen readers, when one listens, that `removed` at `offset` became `inserted`.
@@ -149,6 +159,7 @@ class LinePane : public QAbstractScrollArea {
   std::size_t shown_ = 0;  // lines the pane has taken in; those after them are only stored
   PaneHistory history_;
   PaneWidths widths_;
+  PaneMeasure measure_;  // measures the lines appended; reads lines_, so it goes first
   Position caret_;
   Position anchor_;
   qreal widest_ = 0;

@@ -61,6 +61,7 @@ void LinePane::Paste() { Insert(UnixLineEnds(QApplication::clipboard()->text()))
 
 void LinePane::Undo() {
   ShowAppended();  // lines still only stored are taken in before the text changes
+  Measured();
   const QString before = QAccessible::isActive() ? Text() : QString();
   if (const auto at = history_.Undo(lines_)) {
     shown_ = lines_.Count();
@@ -73,6 +74,7 @@ void LinePane::Undo() {
 
 void LinePane::Redo() {
   ShowAppended();  // lines still only stored are taken in before the text changes
+  Measured();
   const QString before = QAccessible::isActive() ? Text() : QString();
   if (const auto at = history_.Redo(lines_)) {
     shown_ = lines_.Count();
@@ -92,6 +94,7 @@ void LinePane::Insert(const QString& text) {
 
 void LinePane::Edit(Position from, Position to, const std::string& text) {
   ShowAppended();  // lines still only stored are taken in before the text changes
+  Measured();
   const Position start = std::min(lines_.Clamp(from), lines_.Clamp(to));
   const bool told = QAccessible::isActive();
   const int offset = told ? OffsetOf(start) : 0;
