@@ -100,6 +100,7 @@ void LinePane::Update() {
   viewport()->update();
   // The widths of the last lines come once they are measured.
   if (measure_.Busy()) refresh_.start(static_cast<int>(kRefreshInterval.count()), this);
+  emit Refreshed();
 }
 
 void LinePane::Measured() {

@@ -87,6 +87,11 @@ class LinePane : public QAbstractScrollArea {
   /// What an input method asks about the caret's line: its text, the caret, its place.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+ signals:
+  /// The view has been brought up to date with the lines appended (Refresh, or its timer): what
+  /// else the window shows of a run can change now, to be drawn in the same repaint.
+  void Refreshed();
+
  public slots:
   void SelectAll();
   void Copy() const;

@@ -1,11 +1,14 @@
 #pragma once
-// The common start of two texts, compared eight bytes at a time: the pane compares every line a
+// The common start of two texts, compared many bytes at a time: the pane compares every line a
 // run appends with the line before it, and the lines of a tree share their glyph prefixes.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pane {
 
@@ -13,6 +16,14 @@ namespace pane {
 inline std::size_t MatchingBytes(std::string_view a, std::string_view b) {
   const std::size_t limit = std::min(a.size(), b.size());
   std::size_t n = 0;
+#ifdef __SSE2__
+  for (; n + 16 <= limit; n += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + n));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + n));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFF) return n + static_cast<std::size_t>(std::countr_zero(~same));
+  }
+#endif
   for (; n + sizeof(std::uint64_t) <= limit; n += sizeof(std::uint64_t)) {
     std::uint64_t x = 0, y = 0;
     std::memcpy(&x, a.data() + n, sizeof x);

@@ -47,10 +47,10 @@ void StatusLine::ShowStarted() {
   SetState(QString::fromUtf8("正在列出：") + Counts({}));
 }
 
-void StatusLine::ShowProgress(const lister::RunProgress& progress) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - shown_ < kUpdateInterval) return;
-  shown_ = now;
+void StatusLine::ShowProgress(const lister::RunProgress& progress, bool now) {
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - shown_ < kUpdateInterval) return;
+  shown_ = time;
   SetState(QString::fromUtf8("正在列出：") + Counts(progress) + QString::fromUtf8("，正在读取 ") +
            Path(progress.folder));
 }

@@ -24,8 +24,9 @@ class StatusLine : public QFrame {
   /// A run has begun: its counts start from nothing.
   void ShowStarted();
   /// A run's counts and the folder it reads; shown at most every kUpdateInterval, so calling
-  /// it at every yield of a run costs a clock read.
-  void ShowProgress(const lister::RunProgress& progress);
+  /// it at every yield of a run costs a clock read. With `now` shown at once (when the text pane
+  /// has just been brought up to date, so that both are drawn in one repaint of the window).
+  void ShowProgress(const lister::RunProgress& progress, bool now = false);
   /// How the run ended, with its counts and its time; `where` is the folder that could not be
   /// entered when it was abandoned.
   void ShowEnd(End end, const lister::RunProgress& progress, std::chrono::duration<double> took,

@@ -228,6 +228,10 @@ void TFMain::Connect() {
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
     if (PageControl1->widget(index) == TabSheet2) TabSheet2Show();
   });
+  // A run's counts change with the pane's view, so that the window repaints once for both.
+  connect(RichEdit1, &LinePane::Refreshed, this, [this] {
+    if (running_) statusLine->ShowProgress(progress_, true);
+  });
   connect(DirectoryListBox1, &DirectoryListBox::DirectoryChanged, this, [this] {
     DriveComboBox1->ShowVolume(DirectoryListBox1->VolumeRoot());
     ShowChosenFolder();

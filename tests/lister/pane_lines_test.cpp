@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/app/pane_common_start.h"
 #include "lister/app/pane_history.h"
 #include "lister/app/pane_lines.h"
 
@@ -114,6 +115,23 @@ TEST(PaneLinesTest, LinesShareTheStartOfTheLineBeforeWithoutSplittingACharacter)
   // Replacing the first line leaves the second, whose head lies in the old bytes, as it was.
   store.Replace({0, 0}, {0, 99}, "new");
   EXPECT_EQ(All(store), (Lines{"new", prefix + "\u4E30.txt", "short", prefix + "x"}));
+}
+
+TEST(PaneLinesTest, CommonStartIsFoundAtEveryPlaceOfLongAndShortTexts) {
+  // Every length either side of the widths compared at once, a difference at every place.
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string a(length, 'x');
+    EXPECT_EQ(pane::MatchingBytes(a, a), length);
+    EXPECT_EQ(pane::MatchingBytes(a, a + "y"), length);
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string b = a;
+      b[at] = 'y';
+      EXPECT_EQ(pane::MatchingBytes(a, b), at) << length << " " << at;
+    }
+  }
+  // Cut back to the start of a character both texts begin alike: 中 and 丰 share two bytes.
+  EXPECT_EQ(pane::CommonStart("ab\u4E2D", "ab\u4E30"), 2u);
+  EXPECT_EQ(pane::CommonStart("ab\u4E2D", "ab\u4E2D"), 5u);
 }
 
 TEST(PaneLinesTest, FilesOfOneFolderShareTheirWholePrefix) {
