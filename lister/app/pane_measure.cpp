@@ -27,7 +27,9 @@ void PaneMeasure::Submit() {
     }
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
-  noted_.clear();
+  // Each batch has buffers of its own, freed once measured: a run's first batch after a long
+  // wait can be large, and the pane keeps nothing of it.
+  std::vector<Pieces>().swap(noted_);
   wake_.notify_one();
 }
 
@@ -80,7 +82,7 @@ void PaneMeasure::Run() {
     lock.unlock();
     qreal widest = 0;
     for (const Pieces& pieces : batch) widest = std::max(widest, inTurn->Width(pieces));
-    batch.clear();
+    std::vector<Pieces>().swap(batch);
     lock.lock();
     widest_ = std::max(widest_, widest);
     measuring_ = false;
