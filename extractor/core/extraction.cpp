@@ -15,18 +15,33 @@ struct FolderLines {
   std::vector<bool> shown;  // the line is displayable as it is
 };
 
+bool EndsInSeparator(const std::string& path) {
+  // By character: in code page 936 a name's last byte can have the separator's value.
+  return !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
+}
+
 // The folder's path ending in the separator, as its entries' full paths begin.
 std::string PathPrefix(const std::string& path) {
-  // By character: in code page 936 a name's last byte can have the separator's value.
-  const bool endsInSeparator =
-      !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
-  return endsInSeparator ? path : path + platform::kSeparator;
+  return EndsInSeparator(path) ? path : path + platform::kSeparator;
 }
 
 // Draws the line of every file of `folder` that is listed.
+// A folder drawn before and given back comes again with its lines' memory.
+std::shared_ptr<FolderLines> LinesToDrawInto(platform::WalkFolder& folder) {
+  if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<FolderLines>();
+  auto lines = std::static_pointer_cast<FolderLines>(std::move(folder.prepared));
+  lines->bytes.clear();
+  lines->ends.clear();
+  lines->shown.clear();
+  return lines;
+}
+
 void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
-  auto lines = std::make_shared<FolderLines>();
-  std::string path = PathPrefix(folder.path);
+  std::shared_ptr<FolderLines> lines = LinesToDrawInto(folder);
+  // Each reading thread's own, so that drawing a folder allocates nothing once it has grown.
+  thread_local std::string path;
+  path = folder.path;
+  if (!EndsInSeparator(path)) path += platform::kSeparator;
   const std::size_t base = path.size();
   // Checked once here, so each line needs only its own name checked.
   const bool folderShown = platform::IsDisplayable(path);

@@ -25,6 +25,10 @@ class DrawnLines {
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
   std::size_t size() const { return ends_.size(); }
+  void Clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
 
  private:
   std::string bytes_;

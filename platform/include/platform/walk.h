@@ -59,7 +59,9 @@ struct WalkFolder {
   bool sizesRead = false;
   /// The folder itself, kept while it has files whose sizes were not read with the listing.
   std::shared_ptr<const Folder> folder;
-  /// What the rules' `prepare` made of this folder on the reading thread.
+  /// What the rules' `prepare` made of this folder on the reading thread. A folder given back
+  /// with Walk::Recycle may be read into again, and comes to `prepare` with what it made then,
+  /// for it to reuse that memory (it is `prepare`'s own making, or null).
   std::shared_ptr<void> prepared;
   /// The walk's own: which of its threads made this folder's memory.
   std::size_t maker = 0;

@@ -67,6 +67,8 @@ struct Starved {};
 constexpr std::size_t kBatch = 32;
 // How near the consumer a folder must be to be read when there is no room ahead.
 constexpr std::size_t kReach = 2 * kBatch;
+// Folders given back that each reader keeps to read into again, for their memory.
+constexpr std::size_t kSpares = 64;
 // Tries of the lock before waiting for it: the work done under it is short.
 constexpr int kSpins = 64;
 
@@ -125,6 +127,8 @@ struct Walk::State {
   std::shared_ptr<Count> count = std::make_shared<Count>();
   std::string rootPath;
   std::vector<std::vector<std::unique_ptr<WalkFolder>>> recycled;  // by the reader that made it
+  // Each reader's own, touched by it alone: folders to read into, their memory kept.
+  std::vector<std::vector<std::unique_ptr<WalkFolder>>> spares;
   std::vector<std::unique_ptr<WalkFolder>> given;  // back from the consumer, not yet handed on
   std::vector<std::thread> threads;
   std::vector<std::shared_ptr<const Folder>> closing;  // given up, to be closed unlocked
@@ -198,15 +202,16 @@ struct Walk::State {
   // Opens `name` below `parent` for the read of `node`, giving back held folders when the
   // budget is spent or the system has no descriptor left. Then only the read the consumer
   // waits for waits for descriptors; any other gives way (Starved) and is read again later.
+  // `joined`, when given, is Join(parent.path(), name).
   std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name,
-                                          const Node* node) {
+                                          const Node* node, const std::string* joined = nullptr) {
     if (count->open.load(std::memory_order_relaxed) >= rules.maxOpen) {
       Locked guard(*this);
       CloseHeldFolders(rules.maxOpen / 4);
     }
     for (int waits = 0;; ++waits) {
       try {
-        return Share(parent.OpenChild(name, Join(parent.path(), name)));
+        return Share(parent.OpenChild(name, joined ? *joined : Join(parent.path(), name)));
       } catch (const SystemError& e) {
         if (!IsShortOfHandles(e.error())) throw;
         {
@@ -282,11 +287,12 @@ struct Walk::State {
   // Reads `node`; `maker` is the reading thread's number (kConsumer for the consumer's). A
   // reader gets the next folder to read, if any, chosen under the same lock.
   Node* Read(Node* node, std::size_t maker) {
-    auto result = std::make_unique<WalkFolder>();
+    std::unique_ptr<WalkFolder> result = FolderToReadInto(maker);
     result->depth = node->depth;
     result->maker = maker;
     std::shared_ptr<const Folder> folder;
     std::exception_ptr failure;
+    bool listed = false;
     try {
       if (node == root) {
         folder = root->folder;
@@ -294,10 +300,12 @@ struct Walk::State {
       } else {
         try {
           auto parent = ParentFolder(node);
-          result->path = Join(parent->path(), node->name);
-          folder = OpenBelow(*parent, node->name, node);
+          JoinInto(result->path, parent->path(), node->name);
+          folder = OpenBelow(*parent, node->name, node, &result->path);
         } catch (const Starved&) {
           Retreat(node);
+          result->entries.clear();
+          if (maker != kConsumer) spares[maker].push_back(std::move(result));
           return nullptr;
         } catch (const SystemError& e) {
           // Also a folder above it that was closed to spare and cannot be opened again.
@@ -306,11 +314,31 @@ struct Walk::State {
           result->error = e.error();
         }
       }
-      if (folder && !cancelFlag.load(std::memory_order_relaxed)) List(*result, folder);
+      if (folder && !cancelFlag.load(std::memory_order_relaxed)) {
+        listed = true;
+        List(*result, folder);
+      }
     } catch (...) {
       failure = std::current_exception();
     }
+    if (!listed) result->entries.clear();
     return Finish(node, std::move(result), std::move(folder), failure, maker);
+  }
+
+  // A folder given back earlier, emptied but with its memory, or a new one.
+  std::unique_ptr<WalkFolder> FolderToReadInto(std::size_t maker) {
+    if (maker == kConsumer || spares[maker].empty()) return std::make_unique<WalkFolder>();
+    std::unique_ptr<WalkFolder> f = std::move(spares[maker].back());
+    spares[maker].pop_back();
+    f->path.clear();
+    f->visits.clear();
+    f->error = 0;
+    f->entered = true;
+    f->sizes.clear();
+    f->modified.clear();
+    f->sizesRead = false;
+    f->folder.reset();
+    return f;  // its entries are listed over; what `prepare` made stays for it to use again
   }
 
   // The full path of `node` from the names above it (only when no folder above tells it).
@@ -323,7 +351,7 @@ struct Walk::State {
   }
 
   void List(WalkFolder& out, const std::shared_ptr<const Folder>& folder) {
-    out.entries = folder->List(&out.error);
+    folder->ListInto(out.entries, &out.error);
     out.visits.resize(out.entries.size());
     const WalkPlace place{out.path, out.depth};
     bool files = false;
@@ -498,11 +526,17 @@ struct Walk::State {
     for (;;) {
       if (cancelled) return;
       if (!recycled[maker].empty()) {
-        // Freed by the thread that made it: freeing another thread's memory contends for
-        // that thread's malloc arena.
+        // Kept to read into again, or freed, by the thread that made it: freeing another
+        // thread's memory contends for that thread's malloc arena.
         auto spent = std::move(recycled[maker]);
         recycled[maker].clear();
         guard.unlock();
+        auto& spare = spares[maker];
+        for (auto& folder : spent) {
+          if (spare.size() == kSpares) break;
+          folder->folder.reset();  // no descriptor is held for a spare
+          spare.push_back(std::move(folder));
+        }
         spent.clear();
         guard.lock();
         continue;
@@ -582,6 +616,7 @@ Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::m
   s.root->folder = s.Share(std::move(root));
   s.head = s.tail = s.unreadHead = s.unreadTail = s.root;
   s.recycled.resize(s.rules.threads);
+  s.spares.resize(s.rules.threads);
   for (std::size_t i = 0; i < s.rules.threads; ++i) {
     try {
       s.threads.emplace_back([&s, i] { s.ReaderLoop(i); });

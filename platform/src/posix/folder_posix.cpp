@@ -67,7 +67,7 @@ bool IsMountRoot(int fd) {
 }
 
 // second open). Returns 0, or the errno of a failed read; entries read before it are kept.
-int ReadEntries(int fd, std::vector<Entry>& entries) {
+int ReadEntries(int fd, std::vector<Entry>& entries, std::size_t& used) {
   alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
     const ssize_t n = getdents64(fd, buffer, sizeof buffer);
@@ -80,15 +80,15 @@ int ReadEntries(int fd, std::vector<Entry>& entries) {
       const auto* d = reinterpret_cast<const dirent64*>(buffer + offset);
       offset += d->d_reclen;
       if (IsDotOrDotDot(d->d_name)) continue;
-      Entry& e = entries.emplace_back();
-      e.name = d->d_name;
+      Entry& e = used < entries.size() ? entries[used] : entries.emplace_back();
+      ++used;
+      e.name.assign(d->d_name);
       e.kind = KindOf(fd, d->d_name, d->d_type);
       e.hidden = d->d_name[0] == '.';
       // The file system's own folder, as "System Volume Information" is a drive's. Asked only
       // for that name, so other listings pay nothing.
-      if (e.kind == EntryKind::Folder && std::strcmp(d->d_name, "lost+found") == 0) {
-        e.system = IsMountRoot(fd);
-      }
+      e.system = e.kind == EntryKind::Folder && std::strcmp(d->d_name, "lost+found") == 0 &&
+                 IsMountRoot(fd);
     }
   }
 }
@@ -112,25 +112,32 @@ Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
 
 std::vector<Entry> Folder::List(int* err) const {
   std::vector<Entry> entries;
+  ListInto(entries, err);
+  return entries;
+}
+
+void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
+  std::size_t used = 0;
   if (err) *err = 0;
   if (const int injected = InjectedFault(Op::ListFolder, path_)) {
     if (err) *err = injected;
-    return entries;
+    entries.clear();
+    return;
   }
   const int fd = static_cast<int>(native_);
   // Every listing starts at the first entry; a handle not yet read is there already.
-  int error = !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries) : errno;
+  int error = !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries, used) : errno;
   listed_ = true;
   if (error == EBADF) {
     // A folder that could be entered but not read holds a bare path handle: try reading it
     // afresh, which fails with the real reason unless its rights have changed since.
     const int readable = OpenAt(fd, ".", O_RDONLY);
-    error = readable < 0 ? errno : ReadEntries(readable, entries);
+    error = readable < 0 ? errno : ReadEntries(readable, entries, used);
     if (readable >= 0) close(readable);
   }
+  entries.resize(used);
   if (err) *err = error;
   SortForListing(entries);
-  return entries;
 }
 
 FileInfo Folder::Info(std::string_view name) const {
