@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -59,6 +60,20 @@ void CpuRelax() {
   __builtin_ia32_pause();
 #endif
 }
+
+// An open folder counted among those held until it is closed.
+struct Held {
+  Held(Folder f, std::shared_ptr<Count> c) : folder(std::move(f)), count(std::move(c)) {}
+  ~Held() {
+    folder.reset();  // closed before it is counted out
+    count->open.fetch_sub(1, std::memory_order_relaxed);
+    count->released.notify_all();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  std::optional<Folder> folder;
+  std::shared_ptr<Count> count;
+};
 
 // Thrown inside a read that gives way for want of descriptors.
 struct Starved {};
@@ -147,13 +162,10 @@ struct Walk::State {
     std::size_t most = c.most.load(std::memory_order_relaxed);
     while (now > most && !c.most.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
     }
-    // The count outlives the walk: a consumer may drop a folder it was given after it.
-    return std::shared_ptr<const Folder>(new Folder(std::move(folder)),
-                                         [count = count](const Folder* f) {
-                                           delete f;
-                                           count->open.fetch_sub(1, std::memory_order_relaxed);
-                                           count->released.notify_all();
-                                         });
+    // One allocation for the folder and its count, which outlives the walk: a consumer may
+    // drop a folder it was given after it.
+    auto held = std::make_shared<Held>(std::move(folder), count);
+    return std::shared_ptr<const Folder>(held, &*held->folder);
   }
 
   // `folder` as handed to the consumer for sizes: counted apart, as only the consumer gives
@@ -396,7 +408,8 @@ struct Walk::State {
   // Files the folder read into the walk: its subfolders to enter follow it, in its order.
   Node* Finish(Node* node, std::unique_ptr<WalkFolder> result, std::shared_ptr<const Folder> folder,
                std::exception_ptr failure, std::size_t maker) {
-    std::vector<Node*> children;
+    thread_local std::vector<Node*> children;  // the memory kept for the next folder
+    children.clear();
     if (!failure && folder) {
       for (std::size_t i = 0; i < result->entries.size(); ++i) {
         if (result->visits[i] != Visit::Enter) continue;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/error.h"
@@ -56,7 +58,6 @@ int EnterAt(int atFd, const char* name, int extraFlags) {
   return fd;
 }
 
-// Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
 // True when the folder on `fd` is the root of a mounted file system: its parent lies on another
 // device, or it is its own parent ("/").
 bool IsMountRoot(int fd) {
@@ -66,7 +67,9 @@ bool IsMountRoot(int fd) {
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
-// second open). Returns 0, or the errno of a failed read; entries read before it are kept.
+// Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
+// second open), into `entries` from `used` on, reusing the entries already there. Returns 0, or
+// the errno of a failed read; entries read before it are kept.
 int ReadEntries(int fd, std::vector<Entry>& entries, std::size_t& used) {
   alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
@@ -105,7 +108,12 @@ Folder Folder::Open(const std::string& path) {
 
 Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
   if (const int err = InjectedFault(Op::OpenFolder, childPath)) throw SystemError(err, childPath);
-  const int fd = EnterAt(static_cast<int>(native_), std::string(name).c_str(), O_NOFOLLOW);
+  // A name fits in NAME_MAX bytes; a longer one is refused by the system as too long.
+  char terminated[NAME_MAX + 2];
+  const std::size_t kept = std::min(name.size(), sizeof terminated - 1);
+  std::memcpy(terminated, name.data(), kept);
+  terminated[kept] = '\0';
+  const int fd = EnterAt(static_cast<int>(native_), terminated, O_NOFOLLOW);
   if (fd < 0) throw SystemError(errno == ELOOP ? ENOTDIR : errno, std::move(childPath));
   return Folder(fd, std::move(childPath));
 }
