@@ -90,7 +90,9 @@ struct WalkRules {
   /// Reading threads; 0 reads every folder on the consumer's thread when Next asks for it (a
   /// walk in step: the same calls, one at a time, in walk order).
   std::size_t threads = DefaultWalkThreads();
-  std::size_t maxAhead = 256;
+  // Room for many small folders past a large one that is still being read, so that the other
+  // readers go on meanwhile; the entries bound the memory.
+  std::size_t maxAhead = 4096;
   std::size_t maxAheadEntries = 1u << 15;
   std::size_t maxOpen = 128;
 

@@ -82,8 +82,10 @@ struct Starved {};
 constexpr std::size_t kBatch = 32;
 // How near the consumer a folder must be to be read when there is no room ahead.
 constexpr std::size_t kReach = 2 * kBatch;
-// Folders given back that each reader keeps to read into again, for their memory.
-constexpr std::size_t kSpares = 64;
+// Folders given back that each reader keeps to read into again, for their memory: small ones
+// only, so that all the readers keep no more than the room ahead holds.
+constexpr std::size_t kSpares = 32;
+constexpr std::size_t kSpareEntries = 128;
 // Tries of the lock before waiting for it: the work done under it is short.
 constexpr int kSpins = 64;
 
@@ -547,6 +549,8 @@ struct Walk::State {
         auto& spare = spares[maker];
         for (auto& folder : spent) {
           if (spare.size() == kSpares) break;
+          // A large folder's memory is not kept for the small ones that mostly follow.
+          if (folder->entries.capacity() > kSpareEntries) continue;
           folder->folder.reset();  // no descriptor is held for a spare
           spare.push_back(std::move(folder));
         }
