@@ -92,7 +92,7 @@ struct WalkRules {
   std::size_t threads = DefaultWalkThreads();
   // Room for many small folders past a large one that is still being read, so that the other
   // readers go on meanwhile; the entries bound the memory.
-  std::size_t maxAhead = 4096;
+  std::size_t maxAhead = 2048;
   std::size_t maxAheadEntries = 1u << 15;
   std::size_t maxOpen = 128;
 
