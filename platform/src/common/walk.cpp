@@ -235,12 +235,16 @@ struct Walk::State {
             starved = true;
             throw Starved{};
           }
-          // The others give theirs back when their call ends;
-          // with none under way there is little to wait for, but the rest of the process may
-          // give back one it held for a moment.
-          const bool alone =
-              reading <= 1 && count->keptForSizes.load(std::memory_order_relaxed) == 0;
-          if (waits >= kShortageWaits || (alone && waits >= kLoneShortageWaits)) throw;
+          // The other reads give theirs back when their call ends, and no new one begins, so
+          // while any is under way the wait is not counted, however slow the machine. Folders
+          // handed out for sizes come back only as the consumer goes on; with neither there is
+          // little to wait for, but the rest of the process may give back one it held.
+          if (reading > 1) {
+            waits = 0;
+          } else {
+            const bool alone = count->keptForSizes.load(std::memory_order_relaxed) == 0;
+            if (waits >= kShortageWaits || (alone && waits >= kLoneShortageWaits)) throw;
+          }
         }
         std::unique_lock<std::mutex> wait(count->lock);
         count->released.wait_for(wait, kShortageWait);
