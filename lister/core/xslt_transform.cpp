@@ -87,10 +87,12 @@ class DocumentPass {
     stylePath_ = *stylePath;
     stylesheet_ = Read(stylePath_, "stylesheet ");
     sandbox_.AllowRead(stylesheet_->id);
-    if (engine_ == TransformEngine::Fastest && HasCarriedBodyTemplates(stylesheet_->bytes)) {
+    if (engine_ != TransformEngine::Libxslt && HasCarriedBodyTemplates(stylesheet_->bytes)) {
       const PageFrame frame = CarriedFrame(sandbox_, *stylesheet_, stylePath_);
+      std::optional<HeldRows> held;
+      if (engine_ == TransformEngine::HeldRows) held.emplace();
       writer_ = std::make_unique<TreePageWriter>(docPath_, frame.head, frame.tail, sink_,
-                                                 limits_.maxLevels);
+                                                 limits_.maxLevels, held);
       writer_->Feed(std::exchange(held_, std::string()));
     }
   }

@@ -48,8 +48,11 @@ using PageSink = std::function<void(std::string_view bytes)>;
 /// Which code makes the page of a stylesheet whose templates are the carried ones.
 /// `Fastest` renders its body directly in one streaming pass, byte for byte as libxslt would,
 /// around the head and tail libxslt makes of that very stylesheet; `Libxslt` always goes through
-/// libxslt (tests compare the two). Any other stylesheet always goes through libxslt.
-enum class TransformEngine { Fastest, Libxslt };
+/// libxslt (tests compare the two); `HeldRows` is `Fastest` with the rows past the first
+/// screens held as data that the page's script makes into its elements when they are needed
+/// (see HeldRows in tree_page_writer.h), so a large page loads at once. Any other stylesheet
+/// always goes through libxslt.
+enum class TransformEngine { Fastest, Libxslt, HeldRows };
 
 /// Reads the tree document at `xmlPath`, takes the first xml-stylesheet processing instruction
 /// of an XSL type, loads the stylesheet its href names, applies it and hands the serialised

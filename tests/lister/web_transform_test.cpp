@@ -523,7 +523,7 @@ TEST(ExportHtml, WritesTheSelfContainedPage) {
                   Document(Folder("/r") + File("/r/a.txt", "a.txt") + End()));
   lister::ExportHtml(fixture.xml(), fixture.out());
   const std::string page = ReadFile(fixture.out());
-  EXPECT_EQ(page, lister::TransformTreeDocument(fixture.xml()));
+  EXPECT_EQ(page, lister::TransformTreeDocument(fixture.xml(), lister::TransformEngine::HeldRows));
   EXPECT_THAT(page, HasSubstr("charset=UTF-8"));
   EXPECT_THAT(page, HasSubstr("function Expand(obj)"));
   EXPECT_THAT(page, HasSubstr("SPAN.clsSpace {"));
