@@ -92,9 +92,16 @@ std::string_view TreePageRowsScript() {
     return out.join("");
   }
 
+  // A run's records; its block is read once, when they are first needed.
+  function textOf(part) {
+    var data = held[part];
+    if (data !== undefined && typeof data != "string") data = held[part] = data.text;
+    return data;
+  }
+
   // Turns the held run `place` stands for into the page's own elements, in its place.
   function make(place) {
-    var part = place.getAttribute("data-part"), text = held[part];
+    var part = place.getAttribute("data-part"), text = textOf(part);
     if (text === undefined) return false;
     delete held[part];
     var maker = document.createElement("template");
@@ -137,7 +144,7 @@ std::string_view TreePageRowsScript() {
     var blocks = document.querySelectorAll('script[type="text/x-ramivue-rows"]');
     for (var i = 0; i < blocks.length; i++) {
       var part = blocks[i].getAttribute("data-part");
-      held[part] = blocks[i].text;
+      held[part] = blocks[i];
       var inner = (blocks[i].getAttribute("data-holds") || "").split(" ");
       for (var j = 0; j < inner.length; j++) if (inner[j]) parentOf[inner[j]] = part;
       blocks[i].parentNode.removeChild(blocks[i]);
@@ -175,7 +182,7 @@ std::string_view TreePageRowsScript() {
       if (!text) return 0;
       var pattern = new RegExp(escaped(text).replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "i");
       var found = [];
-      for (var part in held) if (pattern.test(held[part])) found.push(part);
+      for (var part in held) if (pattern.test(textOf(part))) found.push(part);
       for (var i = 0; i < found.length; i++) makePart(found[i]);
       return found.length;
     },

@@ -1,6 +1,7 @@
 #include "lister/core/tree_page_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,6 +21,11 @@ constexpr std::size_t kPiece = 1 << 16;
 // In rows held as script data, a '<' kept that way is written as "&lt;", which gives the same
 // value and cannot end the data early.
 void AppendEscaped(std::string& out, std::string_view text, bool attribute, bool inert = false) {
+  // Most names hold nothing to escape.
+  if (text.find_first_of("<>&") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '&' && attribute && i + 1 < text.size() && text[i + 1] == '{') {
@@ -69,7 +75,23 @@ void AppendHref(std::string& out, std::string_view value, bool inert) {
   const std::size_t start = escaped.find_first_not_of(" \t\n\r");
   std::string uri;
   if (start != std::string::npos) {
-    AppendUriEncoded(uri, std::string_view(escaped).substr(start), kHrefKept);
+    // The bytes the serialiser keeps, looked up rather than searched for: a run has one link
+    // per file.
+    static const auto kept = [] {
+      std::array<bool, 256> table{};
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string one;
+        AppendUriEncoded(one, std::string(1, static_cast<char>(byte)), kHrefKept);
+        table[byte] = one.size() == 1;
+      }
+      return table;
+    }();
+    const std::string_view rest = std::string_view(escaped).substr(start);
+    uri.reserve(rest.size());
+    for (const char c : rest) {
+      const auto byte = static_cast<unsigned char>(c);
+      kept[byte] ? void(uri += c) : AppendPercentEncoded(uri, byte);
+    }
   }
   if (inert) {
     std::string safe;
@@ -344,9 +366,11 @@ class PageWriter : public ElementHandler {
       while (shared < most && href[shared] == folder.lastHref[shared]) ++shared;
       out.append(std::to_string(shared)).append(kEnd);
       out.append(href, shared).append(kEnd);
-      std::string target;
-      AppendAttribute(target, node.hasTarget ? std::string_view(node.target) : "_blank", true);
-      if (target != "\"_blank\"") out.append(target);
+      if (node.hasTarget) {
+        std::string target;
+        AppendAttribute(target, node.target, true);
+        if (target != "\"_blank\"") out.append(target);
+      }
       out.append(kEnd);
       folder.lastHref = std::move(href);
     }
