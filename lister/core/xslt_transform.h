@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,25 @@ enum class TransformEngine { Fastest, Libxslt, HeldRows };
 void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
                            TransformEngine engine = TransformEngine::Fastest,
                            const TransformLimits& limits = {});
+
+/// Renders tree documents with the carried stylesheet as they are written, in pieces: the page
+/// (rows held, see TransformEngine::HeldRows) goes to the sink as the document comes, and
+/// neither is ever held whole. For a document the program itself writes, which names the
+/// carried stylesheet; throws TransformError as TransformTreeDocument does.
+class CarriedPageStream {
+ public:
+  /// `url` names the document in messages.
+  CarriedPageStream(const std::string& url, const PageSink& sink);
+  ~CarriedPageStream();
+  CarriedPageStream(const CarriedPageStream&) = delete;
+  CarriedPageStream& operator=(const CarriedPageStream&) = delete;
+  void Feed(std::string_view bytes);
+  void Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 /// The same, returning the whole page.
 std::string TransformTreeDocument(const std::string& xmlPath,
