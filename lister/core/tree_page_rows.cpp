@@ -7,7 +7,7 @@ std::string_view TreePageRowsScript() {
   // version, or one whose script was edited, still gets pages whose held rows appear.
   static constexpr std::string_view kScript = R"js(
 (function () {
-  var held = {}, holders = {}, rowHeight = 0, watcher = null, forced = null;
+  var held = {}, labels = {}, holders = {}, rowHeight = 0, watcher = null, forced = null;
 
   function rowsOf(place) {
     var name = forced === null ? "data-rows" : forced ? "data-all" : "data-direct";
@@ -104,6 +104,7 @@ std::string_view TreePageRowsScript() {
     var part = place.getAttribute("data-part"), text = textOf(part);
     if (text === undefined) return false;
     delete held[part];
+    delete labels[part];
     var maker = document.createElement("template");
     maker.innerHTML = markup(text);
     var rows = maker.content;
@@ -149,6 +150,11 @@ std::string_view TreePageRowsScript() {
       for (var j = 0; j < inner.length; j++) if (inner[j]) parentOf[inner[j]] = part;
       blocks[i].parentNode.removeChild(blocks[i]);
     }
+    var lists = document.querySelectorAll('script[type="text/x-ramivue-labels"]');
+    for (var l = 0; l < lists.length; l++) {
+      labels[lists[l].getAttribute("data-part")] = lists[l];
+      lists[l].parentNode.removeChild(lists[l]);
+    }
     var probe = document.createElement("div");
     probe.className = "clsItem";
     probe.innerHTML = '<span class="clsSpace"><span class="clsLeaf">.</span></span>' +
@@ -180,9 +186,14 @@ std::string_view TreePageRowsScript() {
     },
     find: function (text) {
       if (!text) return 0;
-      var pattern = new RegExp(escaped(text).replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "i");
-      var found = [];
-      for (var part in held) if (pattern.test(textOf(part))) found.push(part);
+      var wanted = escaped(text).toLowerCase(), found = [];
+      for (var part in held) {
+        var list = labels[part];
+        if (list === undefined) continue;
+        // Read and lower-cased once, when first searched.
+        if (typeof list != "string") list = labels[part] = list.text.toLowerCase();
+        if (list.indexOf(wanted) >= 0) found.push(part);
+      }
       for (var i = 0; i < found.length; i++) makePart(found[i]);
       return found.length;
     },

@@ -9,7 +9,8 @@ namespace lister {
 ///
 /// A page with held rows holds, in place of a run of a folder's rows, an empty
 /// `div.clsRows` whose `data-part` names a `<script type="text/x-ramivue-rows">` block holding
-/// those rows' markup, and whose `data-rows`, `data-all` and `data-direct` count the rows the
+/// those rows' records (and a `<script type="text/x-ramivue-labels">` block their labels, one a
+/// line), and whose `data-rows`, `data-all` and `data-direct` count the rows the
 /// run shows as written, with every folder open and with every folder closed. The script
 /// gives each such div the height of its rows, so the scroll bar is true, and replaces it by
 /// its rows when it comes within a screen of the view. It offers `RamivueRows`:

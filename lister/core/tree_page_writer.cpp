@@ -130,6 +130,7 @@ struct HeldFolder {
   bool written = false;  // its row and the opening of its list went out before the holding began
   bool open = false;
   std::string rows;      // records (see WriteRecord)
+  std::string labels;    // the labels of `rows`, one a line, for finding them unmade
   std::string lastHref;  // the last link of `rows` at this folder's level
   RowCount rowsCount;
   std::string holds;  // the runs whose places are in `rows`
@@ -286,6 +287,7 @@ class PageWriter : public ElementHandler {
     if (done.runs.empty() && done.rows.size() <= held_->partBytes) {
       // Small enough to travel within its parent's run.
       parent.rows += done.rows;
+      parent.labels += done.labels;
       parent.holds += done.holds;
       inside = done.rowsCount;
     } else {
@@ -320,6 +322,8 @@ class PageWriter : public ElementHandler {
     if (!folder.holds.empty()) out_ += " data-holds=\"" + folder.holds.substr(1) + "\"";
     out_ += '>';
     out_ += folder.rows;
+    out_ += "</script><script type=\"text/x-ramivue-labels\" data-part=\"" + part + "\">";
+    out_ += folder.labels;
     out_ += "</script>";
     const RowCount& c = folder.rowsCount;
     const std::string shown = std::to_string(c.shown), all = std::to_string(c.all),
@@ -334,6 +338,7 @@ class PageWriter : public ElementHandler {
     folder.runs += " " + part;
     folder.placed += c;
     folder.rows.clear();
+    folder.labels.clear();
     folder.lastHref.clear();
     folder.holds.clear();
     folder.rowsCount = RowCount{};
@@ -358,6 +363,7 @@ class PageWriter : public ElementHandler {
     AppendEscaped(label, node.text, false);
     if (label != inside) out.append(label);
     out.append(kEnd);
+    folder.labels.append(label).append("\n");
     if (node.hasUrl) {
       std::string href;
       AppendHref(href, node.url, true);
