@@ -173,6 +173,27 @@ std::string_view TreePageRowsScript() {
       watcher.observe(places[m]);
     }
     size(document.body);
+    setTimeout(readLabels, 0);
+  }
+
+  // The labels are read and lower-cased while the page is idle, a few milliseconds at a time,
+  // so that the first find only searches them.
+  function lowered(part) {
+    var list = labels[part];
+    if (list !== undefined && typeof list != "string") list = labels[part] = list.text.toLowerCase();
+    return list;
+  }
+  function readLabels() {
+    var until = Date.now() + 8, more = false;
+    for (var part in labels) {
+      if (typeof labels[part] == "string") continue;
+      if (Date.now() > until) {
+        more = true;
+        break;
+      }
+      lowered(part);
+    }
+    if (more) setTimeout(readLabels, 0);
   }
 
   function escaped(text) {
@@ -188,11 +209,8 @@ std::string_view TreePageRowsScript() {
       if (!text) return 0;
       var wanted = escaped(text).toLowerCase(), found = [];
       for (var part in held) {
-        var list = labels[part];
-        if (list === undefined) continue;
-        // Read and lower-cased once, when first searched.
-        if (typeof list != "string") list = labels[part] = list.text.toLowerCase();
-        if (list.indexOf(wanted) >= 0) found.push(part);
+        var list = lowered(part);
+        if (list !== undefined && list.indexOf(wanted) >= 0) found.push(part);
       }
       for (var i = 0; i < found.length; i++) makePart(found[i]);
       return found.length;
