@@ -53,7 +53,7 @@ struct Harness {
 };
 
 // Names that the escaping of titles, labels and links must keep whole, in held data too.
-const char* const kOdd[] = {"&{<b>}", "a\"b'c",          "</script><script>x()</script>",
+const char* const kOdd[] = {"&{</script><b>}", "a\"b'c",          "</script><script>x()</script>",
                             "a<|b",   "&amp; \"q\" 'q'", "<!--x-->",
                             "中文 名"};
 
