@@ -159,6 +159,10 @@ class PageRowsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(h.js(kLastInView).toBool(), 10000);
     QTest::qWait(500);  // and nothing made since has pushed it away
     QVERIFY(h.js(kLastInView).toBool());
+    // It is the document's last row, made from held data.
+    QVERIFY(h.js("Array.from(document.querySelectorAll('span[title]')).pop().textContent")
+                .toString()
+                .startsWith("f59_79"));
     // Only what came near the view was made.
     QVERIFY(h.js(kHeld).toInt() > 0);
     QVERIFY(h.js(kRows).toInt() < 4000);
