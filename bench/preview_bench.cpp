@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     const bool answered = count.contains('/') && !count.startsWith("0/");
     if (!answered && findClock.elapsed() < 60000) return;
     findPoll.stop();
-    std::printf("preview_find: ms=%.0f count=%s\n", answered ? findClock.nsecsElapsed() / 1e6 : -1.0,
-                qPrintable(count));
+    std::printf("preview_find: ms=%.0f count=%s\n",
+                answered ? findClock.nsecsElapsed() / 1e6 : -1.0, qPrintable(count));
     std::fflush(stdout);
     app.quit();
   });
