@@ -53,9 +53,9 @@ struct Harness {
 };
 
 // Names that the escaping of titles, labels and links must keep whole, in held data too.
-const char* const kOdd[] = {"&{</script><b>}", "a\"b'c",          "</script><script>x()</script>",
-                            "a<|b",   "&amp; \"q\" 'q'", "<!--x-->",
-                            "中文 名"};
+const char* const kOdd[] = {
+    "&{</script><b>}", "a\"b'c", "</script><script>x()</script>", "a<|b", "&amp; \"q\" 'q'",
+    "<!--x-->",        "中文 名"};
 
 // Folders open, closed and with other states, empty ones, a deep chain, one folder too large
 // for one held run, and odd names; far more rows than the page writes as they are.
