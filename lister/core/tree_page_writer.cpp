@@ -16,13 +16,20 @@ namespace {
 // The document is parsed in pieces of this size, and the page handed on after each one.
 constexpr std::size_t kPiece = 1 << 16;
 
+bool NeedsEscaping(std::string_view text) {
+  for (const char c : text) {
+    if (c == '<' || c == '>' || c == '&') return true;
+  }
+  return false;
+}
+
 // libxml2's HTML escaping of text and of attribute values ('&{...}' stays as it is in a value,
 // an old HTML form that the serialiser keeps).
 // In rows held as script data, a '<' kept that way is written as "&lt;", which gives the same
 // value and cannot end the data early.
 void AppendEscaped(std::string& out, std::string_view text, bool attribute, bool inert = false) {
   // Most names hold nothing to escape.
-  if (text.find_first_of("<>&") == std::string_view::npos) {
+  if (!NeedsEscaping(text)) {
     out.append(text);
     return;
   }
@@ -62,6 +69,10 @@ void AppendQuoted(std::string& out, std::string_view value) {
 }
 
 void AppendAttribute(std::string& out, std::string_view value, bool inert) {
+  if (!NeedsEscaping(value) && value.find('"') == std::string_view::npos) {
+    out.append(1, '"').append(value).append(1, '"');
+    return;
+  }
   std::string escaped;
   AppendEscaped(escaped, value, true, inert);
   AppendQuoted(out, escaped);
@@ -69,30 +80,38 @@ void AppendAttribute(std::string& out, std::string_view value, bool inert) {
 
 // An href as the serialiser writes it: escaped, leading blanks dropped, then every byte outside
 // the URI characters it keeps written as %XX.
+// Appends `bytes` URI-encoded as the serialiser writes an href, leading blanks dropped. The
+// bytes it keeps are looked up rather than searched for: a run has one link per file.
+void AppendHrefBytes(std::string& out, std::string_view bytes) {
+  static const auto kept = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string one;
+      AppendUriEncoded(one, std::string(1, static_cast<char>(byte)), kHrefKept);
+      table[byte] = one.size() == 1;
+    }
+    return table;
+  }();
+  const std::size_t start = bytes.find_first_not_of(" \t\n\r");
+  if (start == std::string_view::npos) return;
+  for (const char c : bytes.substr(start)) {
+    const auto byte = static_cast<unsigned char>(c);
+    kept[byte] ? void(out += c) : AppendPercentEncoded(out, byte);
+  }
+}
+
 void AppendHref(std::string& out, std::string_view value, bool inert) {
+  // Without anything to escape the encoded link holds no quote: '"' is always encoded.
+  if (!NeedsEscaping(value)) {
+    out += '"';
+    AppendHrefBytes(out, value);
+    out += '"';
+    return;
+  }
   std::string escaped;
   AppendEscaped(escaped, value, true);
-  const std::size_t start = escaped.find_first_not_of(" \t\n\r");
   std::string uri;
-  if (start != std::string::npos) {
-    // The bytes the serialiser keeps, looked up rather than searched for: a run has one link
-    // per file.
-    static const auto kept = [] {
-      std::array<bool, 256> table{};
-      for (int byte = 0; byte < 256; ++byte) {
-        std::string one;
-        AppendUriEncoded(one, std::string(1, static_cast<char>(byte)), kHrefKept);
-        table[byte] = one.size() == 1;
-      }
-      return table;
-    }();
-    const std::string_view rest = std::string_view(escaped).substr(start);
-    uri.reserve(rest.size());
-    for (const char c : rest) {
-      const auto byte = static_cast<unsigned char>(c);
-      kept[byte] ? void(uri += c) : AppendPercentEncoded(uri, byte);
-    }
-  }
+  AppendHrefBytes(uri, escaped);
   if (inert) {
     std::string safe;
     for (const char c : uri) c == '<' ? void(safe += "&lt;") : void(safe += c);
