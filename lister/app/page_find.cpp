@@ -12,8 +12,10 @@
 PageFind::PageFind(QWebEngineView* view, QWidget* tab, QBoxLayout* layout)
     : QObject(view), view_(view), bar_(new FindBar(this, tab)) {
   layout->addWidget(bar_);
-  // A new page holds its rows again.
+  // A new page holds its rows again, and a page that was still loading had not yet told what
+  // it holds.
   connect(view_, &QWebEngineView::loadStarted, this, [this] { made_.clear(); });
+  connect(view_, &QWebEngineView::loadFinished, this, [this] { made_.clear(); });
   connect(view_->page(), &QWebEnginePage::findTextFinished, this,
           [this](const QWebEngineFindTextResult& result) {
             if (bar_->isVisible() && !bar_->Field()->text().isEmpty()) {
