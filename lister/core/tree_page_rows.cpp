@@ -205,6 +205,9 @@ std::string_view TreePageRowsScript() {
       forced = !!open;
       size(document.body);
     },
+    resize: function () {
+      size(document.body);
+    },
     find: function (text) {
       if (!text) return 0;
       var wanted = escaped(text).toLowerCase(), found = [];

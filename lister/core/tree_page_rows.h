@@ -18,6 +18,8 @@ namespace lister {
 ///     out the same way;
 ///   - `find(text)`: makes every held run whose labels hold `text` (case-insensitive), so the
 ///     page's own elements can be searched; returns how many runs it made;
+///   - `resize()`: gives the lists and places their heights again, after folders were opened
+///     or closed;
 ///   - `makeAll()`: makes every held row.
 std::string_view TreePageRowsScript();
 

@@ -207,6 +207,17 @@ class PageRowsTest : public QObject {
     h.find->Field()->selectAll();
     QTest::keyClicks(h.find->Field(), "f58_3a<|b");
     QTRY_COMPARE_WITH_TIMEOUT(h.find->CountText(), QString("1/1"), 10000);
+    // In closed folders, among the first rows and among those held, the folder is opened.
+    for (const char* name : {"f4_5<!", "f53_5<!"}) {
+      h.find->Field()->selectAll();
+      QTest::keyClicks(h.find->Field(), name);
+      QTRY_COMPARE_WITH_TIMEOUT(h.find->CountText(), QString("1/1"), 10000);
+      const QString item = QString(
+                               "document.querySelector('span[title^=\"%1\"]')"
+                               ".closest('div.clsItem').parentElement.parentElement")
+                               .arg(name);
+      QCOMPARE(h.js(item + ".getAttribute('Expanded')").toString(), QString("true"));
+    }
   }
 };
 
