@@ -54,6 +54,10 @@ std::string_view TreePageRowsScript() {
         links.pop();
         continue;
       }
+      if (kind == "S") {
+        links[links.length - 1] = f[i++];
+        continue;
+      }
       if (kind == "P") {
         out.push('<div class="clsRows" data-part="' + f[i] + '" data-rows="' + f[i + 1] +
                  '" data-all="' + f[i + 2] + '" data-direct="' + f[i + 3] + '"></div>');
@@ -83,7 +87,7 @@ std::string_view TreePageRowsScript() {
       row += "</span>";
       if (folder) {
         row += '<div class="' + (open ? "shown" : "hide") + '" Expanded=' + expanded + ">";
-        links.push("");
+        links.push(links[links.length - 1]);
       } else {
         row += "</div>";
       }

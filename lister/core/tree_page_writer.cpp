@@ -151,6 +151,7 @@ struct HeldFolder {
   std::string rows;      // records (see WriteRecord)
   std::string labels;    // the labels of `rows`, one a line, for finding them unmade
   std::string lastHref;  // the last link of `rows` at this folder's level
+  std::string runStart;  // the link before the first one of `rows` at this folder's level
   RowCount rowsCount;
   std::string holds;  // the runs whose places are in `rows`
   std::string places, placesMarkup;
@@ -166,6 +167,8 @@ struct HeldFolder {
 //     [link: how many bytes it shares with the link before it at its level, the rest of the
 //     href as quoted, target as quoted ("" for "_blank")]
 //   E: the end of a folder's list; P: a held run's place (part, shown, all, direct rows)
+//   S: the link a run's first link shares its bytes with, when that is not "" (first in a run)
+// A folder's first link shares its bytes with the link before its row (or its own link).
 constexpr std::string_view kEnd = "<|";
 
 class PageWriter : public ElementHandler {
@@ -268,9 +271,18 @@ class PageWriter : public ElementHandler {
       levels_.back() = kFlat;
       return EndRow(folder);
     }
-    folders_.push_back(HeldFolder{});
-    folders_.back().node = node_;
-    folders_.back().open = IsOpen(node_);
+    // Its links share most of their bytes with the last one before it, which the page's
+    // script has at hand when it comes to them (see WriteRecord).
+    std::string start;
+    if (node_.hasUrl) {
+      AppendHref(start, node_.url, true);
+    } else {
+      start = folders_.back().lastHref;
+    }
+    HeldFolder& folder = folders_.emplace_back();
+    folder.node = node_;
+    folder.open = IsOpen(node_);
+    folder.lastHref = folder.runStart = std::move(start);
   }
 
   void EndLeaf() {
@@ -340,6 +352,8 @@ class PageWriter : public ElementHandler {
     out_ += "<script type=\"text/x-ramivue-rows\" data-part=\"" + part + "\"";
     if (!folder.holds.empty()) out_ += " data-holds=\"" + folder.holds.substr(1) + "\"";
     out_ += '>';
+    if (!folder.runStart.empty())
+      out_.append("S").append(kEnd).append(folder.runStart).append(kEnd);
     out_ += folder.rows;
     out_ += "</script><script type=\"text/x-ramivue-labels\" data-part=\"" + part + "\">";
     out_ += folder.labels;
@@ -358,7 +372,7 @@ class PageWriter : public ElementHandler {
     folder.placed += c;
     folder.rows.clear();
     folder.labels.clear();
-    folder.lastHref.clear();
+    folder.runStart = folder.lastHref;
     folder.holds.clear();
     folder.rowsCount = RowCount{};
   }
