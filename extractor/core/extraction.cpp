@@ -20,11 +20,6 @@ bool EndsInSeparator(const std::string& path) {
   return !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
 }
 
-// The folder's path ending in the separator, as its entries' full paths begin.
-std::string PathPrefix(const std::string& path) {
-  return EndsInSeparator(path) ? path : path + platform::kSeparator;
-}
-
 // Draws the line of every file of `folder` that is listed.
 // A folder drawn before and given back comes again with its lines' memory.
 std::shared_ptr<FolderLines> LinesToDrawInto(platform::WalkFolder& folder) {
@@ -61,6 +56,9 @@ void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
   }
   folder.prepared = std::move(lines);
 }
+
+// A folder path longer than this is not kept while the walk is below the folder.
+constexpr std::size_t kKeptPath = 4096;
 
 }  // namespace
 
@@ -144,13 +142,17 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
   // Every entry's full path, for the status, and only when it is wanted: the flat mode never
   // shows one.
   const bool status = hooks_.status && options_.subfolders;
+  // The deepest folder's path, ending in the separator, that every folder's begins with: a
+  // deep folder's own copy would make memory grow with the square of the depth.
   std::string path;
   std::string record;  // a CSV record's full path
   std::vector<Frame> frames;
   const auto enter = [&](std::unique_ptr<platform::WalkFolder> folder) {
     if (!frames.empty() && hooks_.entered) hooks_.entered(folder->path);
     if (folder->error) Unlisted(*folder);
-    if (status) path = PathPrefix(folder->path);
+    path.assign(folder->path);
+    if (!EndsInSeparator(path)) path += platform::kSeparator;
+    if (folder->path.capacity() > kKeptPath) std::string().swap(folder->path);
     const auto* lines = static_cast<const FolderLines*>(folder->prepared.get());
     frames.push_back({std::move(folder), lines, 0, 0, path.size()});
   };
@@ -165,10 +167,11 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
     }
     const std::size_t i = frame.next++;
     const platform::Entry& entry = folder.entries[i];
+    path.resize(frame.base);
     if (status) {
-      path.resize(frame.base);
       path.append(entry.name);
       hooks_.status(path);
+      path.resize(frame.base);
     }
     const platform::Visit visit = folder.visits[i];
     if (visit == platform::Visit::Enter) {
@@ -179,13 +182,18 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
       const std::string_view text =
           std::string_view(frame.lines->bytes).substr(begin, frame.lines->ends[k] - begin);
       if (csv_) {
-        record = PathPrefix(folder.path) + entry.name;
+        record.assign(path).append(entry.name);
         const bool read = folder.sizesRead;
         csv_->WriteRow(text, record, read ? folder.sizes[i] : 0, read ? folder.modified[i] : 0);
       } else {
         m_file->WriteLine(text, frame.lines->shown[k]);
       }
       ++m_nCount;
+      // Written whole: long lines (full paths deep down) are not kept while the walk goes below.
+      if (frame.line == frame.lines->ends.size() && frame.lines->bytes.capacity() > kKeptPath) {
+        frame.lines = nullptr;
+        frame.folder->prepared.reset();
+      }
     }
   }
 }
