@@ -2,17 +2,19 @@
 // shows it: from the tab's ShowPreview to the page's first rows drawn and to the page fully
 // loaded, and the longest time the event loop let nothing through meanwhile.
 //
-//     preview_bench DATA_FOLDER [--screenshot FILE.png]
+//     preview_bench DATA_FOLDER [--screenshot FILE.png] [--find NAME]
 //
 // Prints one line: "preview: load_started_ms=.. first_rows_ms=.. loaded_ms=..
 // longest_event_gap_ms=.. items=.. peak_rss_mib=.. end_shows_last_row=0|1" (after one press of
-// End, is the last row in view). Needs a display (bench/preview_run starts
-// Xvfb).
+// End, is the last row in view); with --find, then "preview_find: ms=.. count=.." (from typing
+// NAME into the find bar and Enter to the match count shown). Needs a display
+// (bench/preview_run starts Xvfb).
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "lister/app/app_scheme.h"
+#include "lister/app/find_bar.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/stylesheet.h"
 
@@ -62,7 +65,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const QString screenshot = argc >= 4 && std::string(argv[2]) == "--screenshot" ? argv[3] : "";
+  QString screenshot, findName;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--screenshot") screenshot = argv[i + 1];
+    if (option == "--find") findName = QString::fromUtf8(argv[i + 1]);
+  }
   RegisterAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
@@ -72,7 +80,21 @@ int main(int argc, char** argv) {
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
   WebPreview preview(folder, &window);
+  FindBar* find = nullptr;
+  QElapsedTimer findClock;
+  QTimer findPoll;
   layout->addWidget(preview.WebBrowser2());
+  find = preview.AddFindBar(&window, layout);
+  QObject::connect(&findPoll, &QTimer::timeout, [&] {
+    const QString count = find->CountText();
+    const bool answered = count.contains('/') && !count.startsWith("0/");
+    if (!answered && findClock.elapsed() < 60000) return;
+    findPoll.stop();
+    std::printf("preview_find: ms=%.0f count=%s\n",
+                answered ? findClock.nsecsElapsed() / 1e6 : -1.0, qPrintable(count));
+    std::fflush(stdout);
+    app.quit();
+  });
   window.resize(1000, 700);
   window.show();
 
@@ -134,7 +156,14 @@ int main(int argc, char** argv) {
                 endShowsLast ? 1 : 0);
             std::fflush(stdout);
             if (!screenshot.isEmpty()) window.grab().save(screenshot);
-            app.quit();
+            if (findName.isEmpty()) return app.quit();
+            // Typed and Enter, as the user gives it; answered once the count shows a match.
+            find->Open();
+            find->Field()->setText(findName);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            findClock.start();
+            QApplication::sendEvent(find->Field(), &enter);
+            findPoll.start(5);
           });
     });
   });

@@ -15,18 +15,28 @@ struct FolderLines {
   std::vector<bool> shown;  // the line is displayable as it is
 };
 
-// The folder's path ending in the separator, as its entries' full paths begin.
-std::string PathPrefix(const std::string& path) {
+bool EndsInSeparator(const std::string& path) {
   // By character: in code page 936 a name's last byte can have the separator's value.
-  const bool endsInSeparator =
-      !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
-  return endsInSeparator ? path : path + platform::kSeparator;
+  return !path.empty() && platform::FindLastChar(path, platform::kSeparator) + 1 == path.size();
 }
 
 // Draws the line of every file of `folder` that is listed.
+// A folder drawn before and given back comes again with its lines' memory.
+std::shared_ptr<FolderLines> LinesToDrawInto(platform::WalkFolder& folder) {
+  if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<FolderLines>();
+  auto lines = std::static_pointer_cast<FolderLines>(std::move(folder.prepared));
+  lines->bytes.clear();
+  lines->ends.clear();
+  lines->shown.clear();
+  return lines;
+}
+
 void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
-  auto lines = std::make_shared<FolderLines>();
-  std::string path = PathPrefix(folder.path);
+  std::shared_ptr<FolderLines> lines = LinesToDrawInto(folder);
+  // Each reading thread's own, so that drawing a folder allocates nothing once it has grown.
+  thread_local std::string path;
+  path = folder.path;
+  if (!EndsInSeparator(path)) path += platform::kSeparator;
   const std::size_t base = path.size();
   // Checked once here, so each line needs only its own name checked.
   const bool folderShown = platform::IsDisplayable(path);
@@ -46,6 +56,9 @@ void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
   }
   folder.prepared = std::move(lines);
 }
+
+// A folder path longer than this is not kept while the walk is below the folder.
+constexpr std::size_t kKeptPath = 4096;
 
 }  // namespace
 
@@ -129,13 +142,17 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
   // Every entry's full path, for the status, and only when it is wanted: the flat mode never
   // shows one.
   const bool status = hooks_.status && options_.subfolders;
+  // The deepest folder's path, ending in the separator, that every folder's begins with: a
+  // deep folder's own copy would make memory grow with the square of the depth.
   std::string path;
   std::string record;  // a CSV record's full path
   std::vector<Frame> frames;
   const auto enter = [&](std::unique_ptr<platform::WalkFolder> folder) {
     if (!frames.empty() && hooks_.entered) hooks_.entered(folder->path);
     if (folder->error) Unlisted(*folder);
-    if (status) path = PathPrefix(folder->path);
+    path.assign(folder->path);
+    if (!EndsInSeparator(path)) path += platform::kSeparator;
+    if (folder->path.capacity() > kKeptPath) std::string().swap(folder->path);
     const auto* lines = static_cast<const FolderLines*>(folder->prepared.get());
     frames.push_back({std::move(folder), lines, 0, 0, path.size()});
   };
@@ -150,10 +167,11 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
     }
     const std::size_t i = frame.next++;
     const platform::Entry& entry = folder.entries[i];
+    path.resize(frame.base);
     if (status) {
-      path.resize(frame.base);
       path.append(entry.name);
       hooks_.status(path);
+      path.resize(frame.base);
     }
     const platform::Visit visit = folder.visits[i];
     if (visit == platform::Visit::Enter) {
@@ -164,13 +182,18 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
       const std::string_view text =
           std::string_view(frame.lines->bytes).substr(begin, frame.lines->ends[k] - begin);
       if (csv_) {
-        record = PathPrefix(folder.path) + entry.name;
+        record.assign(path).append(entry.name);
         const bool read = folder.sizesRead;
         csv_->WriteRow(text, record, read ? folder.sizes[i] : 0, read ? folder.modified[i] : 0);
       } else {
         m_file->WriteLine(text, frame.lines->shown[k]);
       }
       ++m_nCount;
+      // Written whole: long lines (full paths deep down) are not kept while the walk goes below.
+      if (frame.line == frame.lines->ends.size() && frame.lines->bytes.capacity() > kKeptPath) {
+        frame.lines = nullptr;
+        frame.folder->prepared.reset();
+      }
     }
   }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Find in the preview: the engine's own find in page, which finds the page's text node by node,
-// highlights every match and scrolls to the one chosen.
+// highlights every match and scrolls to the one chosen; rows the page holds as data are made
+// first where they match.
 #include <QObject>
+#include <QString>
 
 #include "lister/app/find_bar.h"
 
@@ -24,4 +26,5 @@ class PageFind : public QObject, public FindTarget {
  private:
   QWebEngineView* view_;
   FindBar* bar_;
+  QString made_;  // the text whose held rows were made
 };

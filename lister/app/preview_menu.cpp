@@ -35,6 +35,8 @@ QString ToggleScript(bool open) {
              " }"
              // The folders' heights follow what they now show.
              " if (typeof SizeFolders === 'function') SizeFolders();"
+             // Rows the page still holds come out the same way when they are made.
+             " if (window.RamivueRows) RamivueRows.force(%1);"
              " return n; })()")
       .arg(open ? "true" : "false");
 }

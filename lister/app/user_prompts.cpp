@@ -1,5 +1,7 @@
 #include "lister/app/user_prompts.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +15,14 @@ void QtUserPrompts::ShowMessage(QWidget* parent, const QString& text) {
 }
 
 QString QtUserPrompts::AskSaveFileName(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return {};
+  const int result = dialog.exec();
+  // Enter in the name field while its completion list is open ends the dialog inside the list's
+  // own key handling, which leaves the list open (a window of its own, so without a window
+  // manager it stays over the main window and takes its clicks). It goes with the dialog.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup()) completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
 }
 

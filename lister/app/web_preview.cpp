@@ -27,6 +27,7 @@
 #include "lister/core/document_file.h"
 #include "lister/core/stylesheet.h"
 #include "lister/core/tree_document_reader.h"
+#include "lister/core/tree_page_rows.h"
 #include "lister/core/xslt_transform.h"
 #include "platform/error.h"
 #include "platform/file_reader.h"
@@ -91,6 +92,8 @@ const QByteArray& CarriedPolicy() {
       script.resize(out);
       sources += " " + Digest(script);
     }
+    // The script the page writer adds when it holds rows back.
+    sources += " " + Digest(lister::TreePageRowsScript());
     static const QRegularExpression handler(R"re( on[a-z]+="([^"]*)")re");
     std::set<QByteArray> handlers;
     const QString text = QString::fromUtf8(xsl.data(), qsizetype(xsl.size()));
@@ -293,7 +296,7 @@ void WebPreview::StartTransform() {
             piece.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
             if (piece.size() >= kPieceBytes) hand();
           },
-          lister::TransformEngine::Fastest, limits);
+          lister::TransformEngine::HeldRows, limits);
       hand();
     } catch (const lister::TransformError& e) {
       error = QString::fromStdString(e.what());

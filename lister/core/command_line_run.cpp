@@ -36,7 +36,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   }
   std::optional<HtmlPageFile> page;
   try {
-    if (command.html) page.emplace(*command.html, command.xml);
+    if (command.html) page.emplace(*command.html);
   } catch (const platform::SystemError& e) {
     err << CannotCreateFileMessage(e.path(), e.error()) + "\n";
     return 1;
@@ -59,8 +59,9 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   if (progress) events.Add(&progressLine.emplace(tally, stream.fd, stream.columns));
   if (json) events.Add(&*json);
 
-  const auto documentPath = page ? std::optional(page->DocumentPath()) : command.xml;
-  RunSetup setup{options, *text, [] {}, stopRequested, documentPath};
+  RunSetup setup{options, *text, [] {}, stopRequested, command.xml};
+  // The page is rendered from the document's lines as the run writes them.
+  if (page) setup.documentSink = &*page;
   RunListing listing;
   listing.rules = &command.rules;
   listing.events = events.Empty() ? nullptr : &events;

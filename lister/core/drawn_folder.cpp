@@ -19,13 +19,34 @@ FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
       showSize_(options.ShowSize()),
       document_(document) {}
 
+namespace {
+
+// A folder drawn before and given back comes again with its lines' memory.
+std::shared_ptr<DrawnFolder> FolderToDrawInto(platform::WalkFolder& folder) {
+  if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<DrawnFolder>();
+  auto drawn = std::static_pointer_cast<DrawnFolder>(std::move(folder.prepared));
+  drawn->text.Clear();
+  drawn->document.Clear();
+  drawn->files.clear();
+  return drawn;
+}
+
+// Each reading thread's own, so that drawing a folder allocates nothing once they have grown.
+struct Scratch {
+  std::string columns, line, node, stem, sizeText;
+};
+
+}  // namespace
+
 void FolderDrawer::Draw(platform::WalkFolder& folder) const {
-  auto drawn = std::make_shared<DrawnFolder>();
-  std::string columns;
+  std::shared_ptr<DrawnFolder> drawn = FolderToDrawInto(folder);
+  thread_local Scratch scratch;
+  std::string& columns = scratch.columns;
+  std::string& line = scratch.line;
+  std::string& node = scratch.node;
+  columns.clear();
   AppendColumns(columns, folder.path, shownGlyphs_);
   const std::size_t lastNameWidth = LastNameWidth(folder.path);
-  std::string line;
-  std::string node;
   const auto prefix = [&](PrefixMode mode) {
     line.assign(columns);
     AppendPrefixEnd(line, lastNameWidth, mode, shownGlyphs_);
@@ -41,8 +62,9 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
     FolderOpenLine(node, folder.path);
     drawn->document.Add(node);
   }
-  const std::string stem = document_ ? FileUrlStem(folder.path) : std::string();
-  std::string sizeText;
+  std::string& stem = scratch.stem;
+  if (document_) AssignFileUrlStem(stem, folder.path);
+  std::string& sizeText = scratch.sizeText;
   for (std::size_t i = 0; i < folder.entries.size() && !hideFiles_; ++i) {
     const platform::Entry& file = folder.entries[i];
     if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;

@@ -25,6 +25,12 @@ class DrawnLines {
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
   std::size_t size() const { return ends_.size(); }
+  /// The memory they hold.
+  std::size_t Bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
+  void Clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
 
  private:
   std::string bytes_;
@@ -39,6 +45,7 @@ struct DrawnFolder {
   DrawnLines document;
   std::vector<std::uint32_t> files;  // the entry of each file line (each has a node when there
                                      // is a document)
+  std::size_t Bytes() const { return text.Bytes() + document.Bytes(); }
 };
 
 /// Where a walk is in a folder's drawn lines.

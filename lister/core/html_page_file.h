@@ -1,37 +1,43 @@
 #pragma once
-// The command line's rendered page: the run's document goes to a private folder beside the
-// carried stylesheet, is rendered from there, and (when asked for) copied to its own file.
-#include <filesystem>
+// The command line's rendered page: the run's document lines are rendered as they come, with
+// the carried stylesheet, straight into the page's file; nothing goes through a scratch file
+// and neither the document nor the page is ever held whole.
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/interrupt.h"
+#include "lister/core/line_sink.h"
+#include "platform/file_writer.h"
 
 namespace lister {
 
-class HtmlPageFile {
+class CarriedPageStream;
+
+class HtmlPageFile : public LineSink {
  public:
-  /// Prepares a private scratch folder for the document. `xmlPath`, when given, is where the
-  /// document is wanted as well. Throws platform::SystemError when no folder can be made.
-  HtmlPageFile(std::string htmlPath, std::optional<std::string> xmlPath);
-  /// Removes the scratch folder.
-  ~HtmlPageFile();
+  /// Opens the page's file (its twin: an earlier file stays until Finish). Throws
+  /// platform::SystemError, naming `htmlPath`, when it cannot be created.
+  explicit HtmlPageFile(std::string htmlPath);
+  /// Without Finish, leaves no page and an earlier file as it was.
+  ~HtmlPageFile() override;
   HtmlPageFile(const HtmlPageFile&) = delete;
   HtmlPageFile& operator=(const HtmlPageFile&) = delete;
 
-  /// Where the run must write its tree document.
-  std::string DocumentPath() const;
+  /// Takes one line of the tree document. After a failure, later lines are dropped.
+  void Line(std::string_view line) override;
 
-  /// After a successful run: renders the page into its file and copies the document to the
-  /// asked-for xml file, each replacing an earlier file only when whole. Returns "" or the
+  /// After a successful run: ends the page and puts the file in place. Returns "" or the
   /// message of the first failure.
   std::string Finish();
 
  private:
+  void Render();
+
   std::string htmlPath_;
-  std::optional<std::string> xmlPath_;
-  std::filesystem::path scratch_;
-  platform::ScopedRemoval interrupted_;  // an interrupted run leaves no scratch folder either
+  std::optional<platform::FileWriter> file_;
+  std::unique_ptr<CarriedPageStream> page_;
+  std::string lines_;  // document lines not yet rendered
+  std::string failure_;
 };
 
 }  // namespace lister

@@ -138,9 +138,19 @@ void FolderOpenLine(std::string& out, std::string_view path) {
 }
 
 std::string FileUrlStem(std::string_view folderPath) {
-  std::string stem = "File://";
-  AppendUrlAttribute(stem, platform::Join(folderPath, ""));  // the folder and its separator
+  std::string stem;
+  AssignFileUrlStem(stem, folderPath);
   return stem;
+}
+
+void AssignFileUrlStem(std::string& out, std::string_view folderPath) {
+  out.assign("File://");
+  // The folder and its separator, as Join(folderPath, "") gives them, encoded piece by piece.
+  AppendUrlAttribute(out, folderPath);
+  if (folderPath.empty() ||
+      platform::FindLastChar(folderPath, platform::kSeparator) != folderPath.size() - 1) {
+    AppendUrlAttribute(out, std::string_view(&platform::kSeparator, 1));
+  }
 }
 
 void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_view name,

@@ -23,6 +23,8 @@ void AppendUrlAttribute(std::string& out, std::string_view path);
 /// join(folderPath, ""), encoded as AppendUrlAttribute does. Encoding works character by
 /// character and a separator always ends one, so stem + encoded name is the encoded whole.
 std::string FileUrlStem(std::string_view folderPath);
+/// The same, into `out` (its memory used again).
+void AssignFileUrlStem(std::string& out, std::string_view folderPath);
 
 /// The three head lines, the declaration naming the encoding the document is written in.
 std::string_view DocumentDeclarationLine();

@@ -1,9 +1,14 @@
 #include "lister/core/tree_page_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "lister/core/percent_encoding.h"
 #include "lister/core/tree_document_reader.h"
+#include "lister/core/tree_page_rows.h"
 
 namespace lister {
 namespace {
@@ -11,15 +16,31 @@ namespace {
 // The document is parsed in pieces of this size, and the page handed on after each one.
 constexpr std::size_t kPiece = 1 << 16;
 
+bool NeedsEscaping(std::string_view text) {
+  for (const char c : text) {
+    if (c == '<' || c == '>' || c == '&') return true;
+  }
+  return false;
+}
+
 // libxml2's HTML escaping of text and of attribute values ('&{...}' stays as it is in a value,
 // an old HTML form that the serialiser keeps).
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+// In rows held as script data, a '<' kept that way is written as "&lt;", which gives the same
+// value and cannot end the data early.
+void AppendEscaped(std::string& out, std::string_view text, bool attribute, bool inert = false) {
+  // Most names hold nothing to escape.
+  if (!NeedsEscaping(text)) {
+    out.append(text);
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '&' && attribute && i + 1 < text.size() && text[i + 1] == '{') {
       const std::size_t close = text.find('}', i);
       if (close != std::string_view::npos) {
-        out.append(text.substr(i, close - i + 1));
+        for (const char kept : text.substr(i, close - i + 1)) {
+          kept == '<' && inert ? void(out += "&lt;") : void(out += kept);
+        }
         i = close;
         continue;
       }
@@ -47,21 +68,54 @@ void AppendQuoted(std::string& out, std::string_view value) {
   }
 }
 
-void AppendAttribute(std::string& out, std::string_view value) {
+void AppendAttribute(std::string& out, std::string_view value, bool inert) {
+  if (!NeedsEscaping(value) && value.find('"') == std::string_view::npos) {
+    out.append(1, '"').append(value).append(1, '"');
+    return;
+  }
   std::string escaped;
-  AppendEscaped(escaped, value, true);
+  AppendEscaped(escaped, value, true, inert);
   AppendQuoted(out, escaped);
 }
 
 // An href as the serialiser writes it: escaped, leading blanks dropped, then every byte outside
 // the URI characters it keeps written as %XX.
-void AppendHref(std::string& out, std::string_view value) {
+// Appends `bytes` URI-encoded as the serialiser writes an href, leading blanks dropped. The
+// bytes it keeps are looked up rather than searched for: a run has one link per file.
+void AppendHrefBytes(std::string& out, std::string_view bytes) {
+  static const auto kept = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string one;
+      AppendUriEncoded(one, std::string(1, static_cast<char>(byte)), kHrefKept);
+      table[byte] = one.size() == 1;
+    }
+    return table;
+  }();
+  const std::size_t start = bytes.find_first_not_of(" \t\n\r");
+  if (start == std::string_view::npos) return;
+  for (const char c : bytes.substr(start)) {
+    const auto byte = static_cast<unsigned char>(c);
+    kept[byte] ? void(out += c) : AppendPercentEncoded(out, byte);
+  }
+}
+
+void AppendHref(std::string& out, std::string_view value, bool inert) {
+  // Without anything to escape the encoded link holds no quote: '"' is always encoded.
+  if (!NeedsEscaping(value)) {
+    out += '"';
+    AppendHrefBytes(out, value);
+    out += '"';
+    return;
+  }
   std::string escaped;
   AppendEscaped(escaped, value, true);
-  const std::size_t start = escaped.find_first_not_of(" \t\n\r");
   std::string uri;
-  if (start != std::string::npos) {
-    AppendUriEncoded(uri, std::string_view(escaped).substr(start), kHrefKept);
+  AppendHrefBytes(uri, escaped);
+  if (inert) {
+    std::string safe;
+    for (const char c : uri) c == '<' ? void(safe += "&lt;") : void(safe += c);
+    uri.swap(safe);
   }
   AppendQuoted(out, uri);
 }
@@ -78,9 +132,49 @@ struct PendingNode {
   bool hasText = false, hasUrl = false, hasTarget = false, hasExpanded = false;
 };
 
+// The rows some markup shows, counted as the document has its folders, with every folder open,
+// and its top rows alone (every folder closed).
+struct RowCount {
+  std::uint64_t shown = 0, all = 0, direct = 0;
+  RowCount& operator+=(const RowCount& other) {
+    shown += other.shown, all += other.all, direct += other.direct;
+    return *this;
+  }
+};
+
+// A folder whose rows are held back: the markup of its rows since its last run was handed on
+// (runs of at most about a part's size), and the places of the runs handed on.
+struct HeldFolder {
+  PendingNode node;      // its own row, written when it ends
+  bool written = false;  // its row and the opening of its list went out before the holding began
+  bool open = false;
+  std::string rows;      // records (see WriteRecord)
+  std::string labels;    // the labels of `rows`, one a line, for finding them unmade
+  std::string lastHref;  // the last link of `rows` at this folder's level
+  std::string runStart;  // the link before the first one of `rows` at this folder's level
+  RowCount rowsCount;
+  std::string holds;  // the runs whose places are in `rows`
+  std::string places, placesMarkup;
+  std::string runs;  // the runs of `places`
+  RowCount placed;
+};
+
+// Held rows travel as records, fields ended by kEnd, which no field holds: each field is markup
+// whose every '<' is escaped. The page's script (TreePageRowsScript) turns them back into the
+// very markup WriteOpening writes:
+//   L|F|G: a leaf, an open folder, a closed one; l|f|g: the same with a link
+//   fields: [G: Expanded as quoted], title as quoted, label ("" when the title's inside),
+//     [link: how many bytes it shares with the link before it at its level, the rest of the
+//     href as quoted, target as quoted ("" for "_blank")]
+//   E: the end of a folder's list; P: a held run's place (part, shown, all, direct rows)
+//   S: the link a run's first link shares its bytes with, when that is not "" (first in a run)
+// A folder's first link shares its bytes with the link before its row (or its own link).
+constexpr std::string_view kEnd = "<|";
+
 class PageWriter : public ElementHandler {
  public:
-  PageWriter(const PageSink& sink, std::size_t maxLevels) : sink_(sink), maxLevels_(maxLevels) {}
+  PageWriter(const PageSink& sink, std::size_t maxLevels, std::optional<HeldRows> held)
+      : sink_(sink), maxLevels_(maxLevels), held_(held) {}
 
   /// True once a folder deeper than the limit was met and its contents came out flat.
   bool Flattened() const { return flattened_; }
@@ -95,19 +189,10 @@ class PageWriter : public ElementHandler {
       rendered = rootIsTreeView_ && isTree ? kNested : kNot;
     } else if (levels_.back() != kNot) {
       // Any element inside a rendered node makes it a folder; only Tree elements are rendered.
-      if (pending_) {
-        // A folder as deep as the limit keeps its toggle and an empty list: what it holds
-        // follows it at its own level, so the page never nests deeper than the engine can.
-        const bool flat = maxLevels_ && levels_.size() - 1 >= maxLevels_;
-        WriteOpening(true);
-        if (flat) {
-          out_ += "</div></div>";
-          levels_.back() = kFlat;
-          flattened_ = true;
-        }
-      }
+      if (pending_) BecomeFolder();
       rendered = isTree ? kNested : kNot;
     }
+    if (rendered && held_ && !holding_ && rowsWritten_ >= held_->firstRows) StartHolding();
     levels_.push_back(rendered);
     if (rendered) Hold(count, attributes);
   }
@@ -115,12 +200,21 @@ class PageWriter : public ElementHandler {
   void End() override {
     if (levels_.back() != kNot) {
       if (pending_) {
-        WriteOpening(false);
+        EndLeaf();
       } else if (levels_.back() == kNested) {
-        out_ += "</div></div>";
+        EndFolder();
       }
     }
     levels_.pop_back();
+  }
+
+  /// Hands on the rows still held at the body's level, with their places.
+  void EndDocument() {
+    if (!holding_ || folders_.empty()) return;
+    HeldFolder& body = folders_.back();
+    if (!body.rows.empty()) HandOn(body);
+    out_ += body.placesMarkup;
+    folders_.clear();
   }
 
   void Flush() {
@@ -149,43 +243,214 @@ class PageWriter : public ElementHandler {
     pending_ = true;
   }
 
-  void WriteOpening(bool folder) {
+  static bool IsOpen(const PendingNode& node) {
+    return node.hasExpanded && node.expanded == "true";
+  }
+
+  // The pending node turns out to hold an element.
+  void BecomeFolder() {
     pending_ = false;
-    const std::string_view expanded =
-        node_.hasExpanded ? std::string_view(node_.expanded) : std::string_view("false");
-    const bool open = node_.hasExpanded && node_.expanded == "true";
-    out_ += "<div class=\"clsItem\" type=\"parent\"";
-    if (folder) {
-      out_ += " Expanded=";
-      AppendAttribute(out_, expanded);
-      out_ += open ? "><span class=\"clsSpace\" onclick=\"Expand(this)\"><span "
-                     "class=\"clsExpand\">-</span></span>"
-                   : "><span class=\"clsSpace\" onclick=\"Expand(this)\"><span "
-                     "class=\"clsCollapse\">+</span></span>";
-    } else {
-      out_ += "><span class=\"clsSpace\"><span class=\"clsLeaf\">.</span></span>";
+    // A folder as deep as the limit keeps its toggle and an empty list: what it holds follows
+    // it at its own level, so the page never nests deeper than the engine can.
+    const bool flat = maxLevels_ && levels_.size() - 1 >= maxLevels_;
+    if (flat) flattened_ = true;
+    if (!holding_) {
+      WriteOpening(out_, node_, true);
+      ++rowsWritten_;
+      if (flat) {
+        out_ += "</div></div>";
+        levels_.back() = kFlat;
+      }
+      return;
     }
-    out_ += kLabelOpen;
-    AppendAttribute(out_, node_.text);
-    out_ += '>';
+    if (flat) {
+      HeldFolder& folder = folders_.back();
+      WriteRecord(folder, node_, true);
+      folder.rows.append("E").append(kEnd);
+      folder.rowsCount += RowCount{1, 1, 1};
+      levels_.back() = kFlat;
+      return EndRow(folder);
+    }
+    // Its links share most of their bytes with the last one before it, which the page's
+    // script has at hand when it comes to them (see WriteRecord).
+    std::string start;
     if (node_.hasUrl) {
-      out_ += "<a href=";
-      AppendHref(out_, node_.url);
-      out_ += " target=";
-      AppendAttribute(out_, node_.hasTarget ? std::string_view(node_.target) : "_blank");
-      out_ += '>';
-      AppendEscaped(out_, node_.text, false);
-      out_ += "</a>";
+      AppendHref(start, node_.url, true);
     } else {
-      AppendEscaped(out_, node_.text, false);
+      start = folders_.back().lastHref;
     }
-    out_ += "</span>";
-    if (folder) {
-      out_ += open ? "<div class=\"shown\" Expanded=" : "<div class=\"hide\" Expanded=";
-      AppendAttribute(out_, expanded);
-      out_ += '>';
+    HeldFolder& folder = folders_.emplace_back();
+    folder.node = node_;
+    folder.open = IsOpen(node_);
+    folder.lastHref = folder.runStart = std::move(start);
+  }
+
+  void EndLeaf() {
+    pending_ = false;
+    if (!holding_) {
+      WriteOpening(out_, node_, false);
+      ++rowsWritten_;
+      return;
+    }
+    HeldFolder& folder = folders_.back();
+    WriteRecord(folder, node_, false);
+    folder.rowsCount += RowCount{1, 1, 1};
+    EndRow(folder);
+  }
+
+  void EndFolder() {
+    if (!holding_) {
+      out_ += "</div></div>";
+      return;
+    }
+    HeldFolder done = std::move(folders_.back());
+    folders_.pop_back();
+    if (done.written) {
+      // Its row and its first rows went out as they are: the places of the rest follow them.
+      if (!done.rows.empty()) HandOn(done);
+      out_ += done.placesMarkup;
+      out_ += "</div></div>";
+      return;
+    }
+    HeldFolder& parent = folders_.back();
+    WriteRecord(parent, done.node, true);
+    RowCount inside;
+    if (done.runs.empty() && done.rows.size() <= held_->partBytes) {
+      // Small enough to travel within its parent's run.
+      parent.rows += done.rows;
+      parent.labels += done.labels;
+      parent.holds += done.holds;
+      inside = done.rowsCount;
     } else {
-      out_ += "</div>";
+      if (!done.rows.empty()) HandOn(done);
+      parent.rows += done.places;
+      parent.holds += done.runs;
+      inside = done.placed;
+    }
+    parent.rows.append("E").append(kEnd);
+    parent.rowsCount += RowCount{1 + (done.open ? inside.shown : 0), 1 + inside.all, 1};
+    EndRow(parent);
+  }
+
+  void EndRow(HeldFolder& folder) {
+    if (folder.rows.size() >= held_->partBytes) HandOn(folder);
+  }
+
+  // The folders open now went out as they are; what follows in them is held.
+  void StartHolding() {
+    holding_ = true;
+    folders_.emplace_back().written = true;  // the body
+    for (const char level : levels_) {
+      if (level == kNested) folders_.emplace_back().written = true;
+    }
+  }
+
+  // Hands on the rows `folder` holds as one run: script data, which the page's parser keeps
+  // as text, and a place for it in the folder's list.
+  void HandOn(HeldFolder& folder) {
+    const std::string part = std::to_string(++parts_);
+    out_ += "<script type=\"text/x-ramivue-rows\" data-part=\"" + part + "\"";
+    if (!folder.holds.empty()) out_ += " data-holds=\"" + folder.holds.substr(1) + "\"";
+    out_ += '>';
+    if (!folder.runStart.empty())
+      out_.append("S").append(kEnd).append(folder.runStart).append(kEnd);
+    out_ += folder.rows;
+    out_ += "</script><script type=\"text/x-ramivue-labels\" data-part=\"" + part + "\">";
+    out_ += folder.labels;
+    out_ += "</script>";
+    const RowCount& c = folder.rowsCount;
+    const std::string shown = std::to_string(c.shown), all = std::to_string(c.all),
+                      direct = std::to_string(c.direct);
+    folder.placesMarkup += "<div class=\"clsRows\" data-part=\"" + part + "\" data-rows=\"" +
+                           shown + "\" data-all=\"" + all + "\" data-direct=\"" + direct +
+                           "\"></div>";
+    folder.places.append("P").append(kEnd);
+    for (const std::string* field : {&part, &shown, &all, &direct}) {
+      folder.places.append(*field).append(kEnd);
+    }
+    folder.runs += " " + part;
+    folder.placed += c;
+    folder.rows.clear();
+    folder.labels.clear();
+    folder.runStart = folder.lastHref;
+    folder.holds.clear();
+    folder.rowsCount = RowCount{};
+  }
+
+  // The record of a row (see kEnd) at `folder`'s level.
+  static void WriteRecord(HeldFolder& folder, const PendingNode& node, bool isFolder) {
+    std::string& out = folder.rows;
+    const bool open = IsOpen(node);
+    char kind = isFolder ? (open ? 'F' : 'G') : 'L';
+    if (node.hasUrl) kind = static_cast<char>(kind - 'A' + 'a');
+    out.append(1, kind).append(kEnd);
+    if (isFolder && !open) {
+      AppendAttribute(out, node.hasExpanded ? std::string_view(node.expanded) : "false", true);
+      out.append(kEnd);
+    }
+    const std::size_t title = out.size();
+    AppendAttribute(out, node.text, true);
+    const std::string inside = out.substr(title + 1, out.size() - title - 2);
+    out.append(kEnd);
+    std::string label;
+    AppendEscaped(label, node.text, false);
+    if (label != inside) out.append(label);
+    out.append(kEnd);
+    folder.labels.append(label).append("\n");
+    if (node.hasUrl) {
+      std::string href;
+      AppendHref(href, node.url, true);
+      std::size_t shared = 0;
+      const std::size_t most = std::min(href.size(), folder.lastHref.size());
+      while (shared < most && href[shared] == folder.lastHref[shared]) ++shared;
+      out.append(std::to_string(shared)).append(kEnd);
+      out.append(href, shared).append(kEnd);
+      if (node.hasTarget) {
+        std::string target;
+        AppendAttribute(target, node.target, true);
+        if (target != "\"_blank\"") out.append(target);
+      }
+      out.append(kEnd);
+      folder.lastHref = std::move(href);
+    }
+  }
+
+  static void WriteOpening(std::string& out, const PendingNode& node, bool folder) {
+    const std::string_view expanded =
+        node.hasExpanded ? std::string_view(node.expanded) : std::string_view("false");
+    const bool open = IsOpen(node);
+    out += "<div class=\"clsItem\" type=\"parent\"";
+    if (folder) {
+      out += " Expanded=";
+      AppendAttribute(out, expanded, false);
+      out += open ? "><span class=\"clsSpace\" onclick=\"Expand(this)\"><span "
+                    "class=\"clsExpand\">-</span></span>"
+                  : "><span class=\"clsSpace\" onclick=\"Expand(this)\"><span "
+                    "class=\"clsCollapse\">+</span></span>";
+    } else {
+      out += "><span class=\"clsSpace\"><span class=\"clsLeaf\">.</span></span>";
+    }
+    out += kLabelOpen;
+    AppendAttribute(out, node.text, false);
+    out += '>';
+    if (node.hasUrl) {
+      out += "<a href=";
+      AppendHref(out, node.url, false);
+      out += " target=";
+      AppendAttribute(out, node.hasTarget ? std::string_view(node.target) : "_blank", false);
+      out += '>';
+      AppendEscaped(out, node.text, false);
+      out += "</a>";
+    } else {
+      AppendEscaped(out, node.text, false);
+    }
+    out += "</span>";
+    if (folder) {
+      out += open ? "<div class=\"shown\" Expanded=" : "<div class=\"hide\" Expanded=";
+      AppendAttribute(out, expanded, false);
+      out += '>';
+    } else {
+      out += "</div>";
     }
   }
 
@@ -193,23 +458,28 @@ class PageWriter : public ElementHandler {
   // Per open element: not a rendered Tree, a rendered one, or a folder rendered flat.
   static constexpr char kNot = 0, kNested = 1, kFlat = 2;
   const std::size_t maxLevels_;
+  const std::optional<HeldRows> held_;
   bool flattened_ = false;
   std::string out_;
   std::vector<char> levels_;
   bool rootIsTreeView_ = false;
   bool pending_ = false;
   PendingNode node_;
+  std::uint64_t rowsWritten_ = 0;
+  bool holding_ = false;
+  std::vector<HeldFolder> folders_;  // once holding: the body, then each open folder
+  std::uint64_t parts_ = 0;
 };
 
 }  // namespace
 
 struct TreePageWriter::State {
-  State(std::string u, std::string_view t, const PageSink& s, std::size_t max)
-      : url(std::move(u)), tail(t), sink(s), maxLevels(max), writer(s, max), stream(url, writer) {}
+  State(std::string u, std::string_view t, const PageSink& s, std::size_t max,
+        std::optional<HeldRows> held)
+      : url(std::move(u)), tail(t), sink(s), writer(s, max, held), stream(url, writer) {}
   std::string url;
   std::string tail;
   const PageSink& sink;
-  std::size_t maxLevels;
   PageWriter writer;
   DocumentStream stream;
 
@@ -221,9 +491,20 @@ struct TreePageWriter::State {
 };
 
 TreePageWriter::TreePageWriter(std::string url, std::string_view head, std::string_view tail,
-                               const PageSink& sink, std::size_t maxLevels)
-    : state_(std::make_unique<State>(std::move(url), tail, sink, maxLevels)) {
-  sink(head);
+                               const PageSink& sink, std::size_t maxLevels,
+                               std::optional<HeldRows> held)
+    : state_(std::make_unique<State>(std::move(url), tail, sink, maxLevels, held)) {
+  if (!held) {
+    sink(head);
+    return;
+  }
+  // The script that makes the held rows goes last in the head, after the page's own.
+  std::size_t end = head.rfind("</head>");
+  if (end == std::string_view::npos) end = head.size();
+  std::string withScript(head.substr(0, end));
+  withScript.append("<script type=\"text/javascript\">").append(TreePageRowsScript());
+  withScript.append("</script>").append(head.substr(end));
+  sink(withScript);
 }
 
 TreePageWriter::~TreePageWriter() = default;
@@ -246,6 +527,7 @@ void TreePageWriter::Finish() {
   State& s = *state_;
   const ReadProblem problem = s.stream.Finish();
   if (problem != ReadProblem::None) s.Refuse(problem);
+  s.writer.EndDocument();
   s.writer.Flush();
   s.sink(s.tail);
 }

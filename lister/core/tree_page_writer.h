@@ -3,12 +3,23 @@
 // one pass with memory in proportion to their depth, and the page comes out byte for byte as
 // libxslt's HTML output of the carried stylesheet would.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "lister/core/xslt_transform.h"
 
 namespace lister {
+
+/// Rows held back from the page's markup: the page's parser keeps them as text, and the page's
+/// script (TreePageRowsScript) makes them into the very elements they would have been when they
+/// come near the view or are asked for. The page's first rows are written as they are.
+struct HeldRows {
+  /// Rows written as they are before the holding begins: more than a few screens.
+  std::size_t firstRows = 2000;
+  /// The size of one held run of rows, which the page makes at once.
+  std::size_t partBytes = std::size_t{48} << 10;
+};
 
 /// Renders the tree document `bytes` (address `url`, for messages) as the carried stylesheet
 /// does, handing the page to `sink` in pieces. `head` and `tail` are the page around the body's
@@ -24,9 +35,12 @@ class TreePageWriter {
  public:
   /// `maxLevels`, when not 0, is the deepest nesting of Tree elements rendered as nested: the
   /// contents of a folder at that level follow it at its own level (its toggle and an empty
-  /// list stay), so the page's elements never nest deeper than a web engine can.
+  /// list stay), so the page's elements never nest deeper than a web engine can. With `held`,
+  /// the rows past the first ones are held (see HeldRows), and the head gets the script that
+  /// makes them.
   TreePageWriter(std::string url, std::string_view head, std::string_view tail,
-                 const PageSink& sink, std::size_t maxLevels = 0);
+                 const PageSink& sink, std::size_t maxLevels = 0,
+                 std::optional<HeldRows> held = std::nullopt);
   ~TreePageWriter();
   TreePageWriter(const TreePageWriter&) = delete;
   TreePageWriter& operator=(const TreePageWriter&) = delete;

@@ -7,6 +7,23 @@
 #include "platform/text.h"
 
 namespace lister {
+namespace {
+
+// The document's lines, for its file and for a sink that takes them too.
+class DocumentLines : public LineSink {
+ public:
+  DocumentLines(LineSink* file, LineSink* also) : file_(file), also_(also) {}
+  void Line(std::string_view line) override {
+    if (file_) file_->Line(line);
+    if (also_) also_->Line(line);
+  }
+
+ private:
+  LineSink* file_;
+  LineSink* also_;
+};
+
+}  // namespace
 
 void Stop(int& stopRequested) { stopRequested = -1; }
 
@@ -18,16 +35,18 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
                    ReadAhead readAhead) {
   setup.stopRequested = 0;
   std::optional<TextOutput> document;
-  if (setup.documentPath) {
-    document.emplace(*setup.documentPath);
-    document->Line(DocumentDeclarationLine());
-    document->Line(kStylesheetLine);
-    document->Line(kDocumentOpenLine);
+  if (setup.documentPath) document.emplace(*setup.documentPath);
+  DocumentLines lines(document ? &*document : nullptr, setup.documentSink);
+  const bool documented = document || setup.documentSink;
+  if (documented) {
+    lines.Line(DocumentDeclarationLine());
+    lines.Line(kStylesheetLine);
+    lines.Line(kDocumentOpenLine);
   }
   setup.text.Line(platform::DisplayText(root));
   const std::size_t readers =
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
-  TreeWalk walk({setup.options, setup.text, document ? &*document : nullptr, setup.yield,
+  TreeWalk walk({setup.options, setup.text, documented ? &lines : nullptr, setup.yield,
                  setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
                  listing.unreadable, setup.progress});
   try {
@@ -36,8 +55,9 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
     // Destroying the document removes its twin, so the earlier file stays whole.
     return {RunOutcome::Status::Abandoned, platform::RunErrorText(e.error()), e.path()};
   }
+  if (!documented) return {};
+  lines.Line(kDocumentCloseLine);
   if (!document) return {};
-  document->Line(kDocumentCloseLine);
   std::string failure = document->Finish();
   if (failure.empty()) return {};
   return {RunOutcome::Status::DocumentFailed, std::move(failure), {}};

@@ -23,6 +23,9 @@ struct RunSetup {
   std::optional<std::string> documentPath;
   /// Counts what the run draws, when given (the window's status line).
   RunProgress* progress = nullptr;
+  /// Takes the tree document's lines too, when given, as they are written (the command line's
+  /// page); a document is made then even without a path.
+  LineSink* documentSink = nullptr;
 };
 
 /// What a run may do beyond the window's defaults.

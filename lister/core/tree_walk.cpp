@@ -110,6 +110,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
       if (!Stopping()) setup_.yield();
       continue;
     }
+    if (top.next == top.subfolders.size()) DropSpentLines(top);
     Enter(walk, std::move(child), entry.name);
   }
 }
@@ -163,9 +164,17 @@ void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
     }
   }
   frame.drawn.drawn = static_cast<const DrawnFolder*>(f.prepared.get());
-  // Lines drawn ahead need nothing of the folders above; lines drawn here extend theirs.
-  if (!fixed_) Extend(frame);
+  Extend(frame);
+  // path_ tells it from here on: a deep folder's own copy would make memory grow with the
+  // square of the depth.
+  if (frame.folder->path.capacity() > kKeptBytes) std::string().swap(frame.folder->path);
   frames_.push_back(std::move(frame));
+}
+
+void TreeWalk::DropSpentLines(Frame& frame) {
+  if (!frame.drawn.drawn || frame.drawn.drawn->Bytes() <= kKeptBytes) return;
+  frame.drawn.drawn = nullptr;
+  frame.folder->prepared.reset();
 }
 
 void TreeWalk::Extend(Frame& frame) {
@@ -179,6 +188,8 @@ void TreeWalk::Extend(Frame& frame) {
     stem_.clear();
     columnGlyphs_ = shownGlyphs_;
   }
+  path_.append(added);
+  if (fixed_) return;  // lines drawn ahead need nothing of the folders above
   AppendColumns(columns_, added, columnGlyphs_);
   if (setup_.document) {
     if (frames_.empty()) {
@@ -189,7 +200,6 @@ void TreeWalk::Extend(Frame& frame) {
       AppendUrlAttribute(stem_, platform::Join(name, ""));
     }
   }
-  path_.append(added);
   frame.columnsEnd = columns_.size();
   frame.stemEnd = stem_.size();
   frame.lastNameWidth = LastNameWidth(path);
@@ -200,9 +210,10 @@ void TreeWalk::Leave(platform::Walk& walk) {
   if (setup_.events) setup_.events->CloseFolder();
   walk.Recycle(std::move(frames_.back().folder));
   frames_.pop_back();
-  if (frames_.empty() || fixed_) return;
+  if (frames_.empty()) return;
   const Frame& top = frames_.back();
   path_.resize(top.end);
+  if (fixed_) return;
   columns_.resize(top.columnsEnd);
   stem_.resize(top.stemEnd);
 }
@@ -281,7 +292,7 @@ void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder
 
 void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
   if (setup_.events) {
-    setup_.events->OpenFolder(platform::Join(frame.folder->path, name), name);
+    setup_.events->OpenFolder(platform::Join(path_, name), name);
     setup_.events->CloseFolder();
   }
   if (!setup_.document) return;

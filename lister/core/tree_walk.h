@@ -69,8 +69,9 @@ class TreeWalk {
  private:
   // One open folder. Its path, the columns of its prefix and the stem of its files' links are
   // the beginnings, up to these ends, of path_, columns_ and stem_, which hold the deepest
-  // folder's: memory grows with the depth, not with its square. (Kept only for lines drawn
-  // in order.)
+  // folder's: memory grows with the depth, not with its square. (Columns and stems are kept
+  // only for lines drawn in order.) A deep folder's own path and its lines drawn ahead, once
+  // written, are let go for the same reason.
   struct Frame {
     std::size_t end;
     std::size_t columnsEnd;
@@ -91,8 +92,11 @@ class TreeWalk {
   void Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
             std::string_view name);
   void Push(std::unique_ptr<platform::WalkFolder> folder);
-  /// Draws `frame`'s columns and stem onto its parent's, for lines drawn in order.
+  /// Extends path_ by `frame`'s folder, and its columns and stem, for lines drawn in order.
   void Extend(Frame& frame);
+  /// Lets go of the lines drawn ahead for `frame`, all written, when they are large.
+  void DropSpentLines(Frame& frame);
+  static constexpr std::size_t kKeptBytes = 4096;
   void RedrawColumns();
   void Leave(platform::Walk& walk);
   /// The folder's file lines: drawn ahead while the options are still those they were drawn

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lister/core/carried_templates.h"
+#include "lister/core/stylesheet.h"
 #include "lister/core/stylesheet_address.h"
 #include "lister/core/tree_document_reader.h"
 #include "lister/core/tree_page_writer.h"
@@ -87,10 +88,12 @@ class DocumentPass {
     stylePath_ = *stylePath;
     stylesheet_ = Read(stylePath_, "stylesheet ");
     sandbox_.AllowRead(stylesheet_->id);
-    if (engine_ == TransformEngine::Fastest && HasCarriedBodyTemplates(stylesheet_->bytes)) {
+    if (engine_ != TransformEngine::Libxslt && HasCarriedBodyTemplates(stylesheet_->bytes)) {
       const PageFrame frame = CarriedFrame(sandbox_, *stylesheet_, stylePath_);
+      std::optional<HeldRows> held;
+      if (engine_ == TransformEngine::HeldRows) held.emplace();
       writer_ = std::make_unique<TreePageWriter>(docPath_, frame.head, frame.tail, sink_,
-                                                 limits_.maxLevels);
+                                                 limits_.maxLevels, held);
       writer_->Feed(std::exchange(held_, std::string()));
     }
   }
@@ -124,6 +127,26 @@ void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink, Tra
   }
   pass.End();
 }
+
+struct CarriedPageStream::State {
+  PageSink sink;  // the writer keeps a reference
+  std::unique_ptr<TreePageWriter> writer;
+};
+
+CarriedPageStream::CarriedPageStream(const std::string& url, const PageSink& sink)
+    : state_(std::make_unique<State>(State{sink, nullptr})) {
+  XsltSandbox sandbox;
+  const platform::FileContents carried{{}, std::string(CarriedStylesheet())};
+  const PageFrame frame = CarriedFrame(sandbox, carried, kStylesheetName);
+  state_->writer =
+      std::make_unique<TreePageWriter>(url, frame.head, frame.tail, state_->sink, 0, HeldRows{});
+}
+
+CarriedPageStream::~CarriedPageStream() = default;
+
+void CarriedPageStream::Feed(std::string_view bytes) { state_->writer->Feed(bytes); }
+
+void CarriedPageStream::Finish() { state_->writer->Finish(); }
 
 std::string TransformTreeDocument(const std::string& xmlPath, TransformEngine engine) {
   std::string page;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,8 +49,11 @@ using PageSink = std::function<void(std::string_view bytes)>;
 /// Which code makes the page of a stylesheet whose templates are the carried ones.
 /// `Fastest` renders its body directly in one streaming pass, byte for byte as libxslt would,
 /// around the head and tail libxslt makes of that very stylesheet; `Libxslt` always goes through
-/// libxslt (tests compare the two). Any other stylesheet always goes through libxslt.
-enum class TransformEngine { Fastest, Libxslt };
+/// libxslt (tests compare the two); `HeldRows` is `Fastest` with the rows past the first
+/// screens held as data that the page's script makes into its elements when they are needed
+/// (see HeldRows in tree_page_writer.h), so a large page loads at once. Any other stylesheet
+/// always goes through libxslt.
+enum class TransformEngine { Fastest, Libxslt, HeldRows };
 
 /// Reads the tree document at `xmlPath`, takes the first xml-stylesheet processing instruction
 /// of an XSL type, loads the stylesheet its href names, applies it and hands the serialised
@@ -74,6 +78,25 @@ enum class TransformEngine { Fastest, Libxslt };
 void TransformTreeDocument(const std::string& xmlPath, const PageSink& sink,
                            TransformEngine engine = TransformEngine::Fastest,
                            const TransformLimits& limits = {});
+
+/// Renders tree documents with the carried stylesheet as they are written, in pieces: the page
+/// (rows held, see TransformEngine::HeldRows) goes to the sink as the document comes, and
+/// neither is ever held whole. For a document the program itself writes, which names the
+/// carried stylesheet; throws TransformError as TransformTreeDocument does.
+class CarriedPageStream {
+ public:
+  /// `url` names the document in messages.
+  CarriedPageStream(const std::string& url, const PageSink& sink);
+  ~CarriedPageStream();
+  CarriedPageStream(const CarriedPageStream&) = delete;
+  CarriedPageStream& operator=(const CarriedPageStream&) = delete;
+  void Feed(std::string_view bytes);
+  void Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 /// The same, returning the whole page.
 std::string TransformTreeDocument(const std::string& xmlPath,

@@ -24,6 +24,7 @@ using testing_support::TempTree;
 struct Result {
   int status;
   std::string out, err;
+  long peakKiB;  // the most memory it held
 };
 
 // Runs the real program with `args` and no display at all, capturing both output streams;
@@ -48,8 +49,10 @@ Result RunKestrin(const TempTree& scratch, std::vector<std::string> args, rlim_t
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err),
+          usage.ru_maxrss};
 }
 
 TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
@@ -140,6 +143,19 @@ TEST(KestrinProgram, HostileTreesGiveWholeListsOfOneLineEach) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(ReadFile(list) == hostile::ListBytes(hostile::CombLines(comb.root(), 2000)));
+}
+
+// A folder's own path is let go while the walk is below it: on a chain of 20,000 one-letter
+// folders those copies alone came to some 400 MB.
+TEST(KestrinProgram, MemoryGrowsWithTheDepthNotWithItsSquare) {
+  TempTree t, scratch;
+  const auto files = testing_support::MakeChain(t.root(), "x", 20000);
+  const Result r = RunKestrin(scratch, {"--extract", t.root(), "--output", scratch.path("l.txt"),
+                                        "--subfolders", "--full-path", "--extension"});
+  testing_support::RemoveBelow(t.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(scratch.path("l.txt")).find(files.back() + "\r\n"), std::string::npos);
+  EXPECT_LT(r.peakKiB, 128 * 1024);
 }
 
 // Run as root, the program writes its list to a name in a sticky folder that everyone may write,

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "extractor/app/cextractordlg.h"
 #include "extractor/app/message_box.h"
@@ -40,15 +42,38 @@ class PaintedTexts : public QObject {
   explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
   const QStringList& texts() const { return texts_; }
 
+  /// From any thread: waits until the text last painted contains `part` and has been on the
+  /// screen for `quiet` (so that a new text is due to be shown). Gives up after a while: the
+  /// thread that paints may itself be waiting for the caller.
+  void WaitForPainted(const QString& part, std::chrono::milliseconds quiet) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (last_.contains(part) && Clock::now() - lastAt_ >= quiet) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == label_ && event->type() == QEvent::Paint) texts_ << label_->text();
+    if (watched == label_ && event->type() == QEvent::Paint) {
+      texts_ << label_->text();
+      const std::lock_guard<std::mutex> lock(mutex_);
+      last_ = label_->text();
+      lastAt_ = Clock::now();
+    }
     return false;
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
   QLabel* label_;
   QStringList texts_;
+  mutable std::mutex mutex_;
+  QString last_;
+  Clock::time_point lastAt_;
 };
 
 }  // namespace
@@ -310,9 +335,17 @@ class ExtractTest : public QObject {
     Open(dlg, t.root());
     QTest::mouseClick(Box(dlg, "IDC_SUBFOLDERS"), Qt::LeftButton);
     PaintedTexts painted(dlg.m_status);
-    // Each folder takes a while to open, so the walk lasts for many repaint intervals.
-    platform::ScopedFault slow([](platform::Op op, std::string_view) {
-      if (op == platform::Op::OpenFolder) QThread::msleep(15);
+    // Folder f<n> is opened only once the status has shown f<n-1> and a repaint is due again,
+    // so the walk lasts for many repaint intervals, whatever the machine's load and however
+    // many threads read ahead.
+    const std::string prefix = t.path("f");
+    platform::ScopedFault paced([&](platform::Op op, std::string_view path) {
+      if (op != platform::Op::OpenFolder || path.substr(0, prefix.size()) != prefix) return 0;
+      const int n = std::stoi(std::string(path.substr(prefix.size())));
+      if (n > 100) {
+        painted.WaitForPainted(QString::fromStdString(prefix + std::to_string(n - 1)),
+                               std::chrono::milliseconds(60));
+      }
       return 0;
     });
     ModalDriver driver;

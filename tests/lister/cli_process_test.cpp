@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 
 extern char** environ;
@@ -24,6 +26,7 @@ struct Process {
   int status = -1;
   std::string out;
   std::string err;
+  long peakKiB = 0;  // the most memory it held
 };
 
 // Runs the program with `args`, no DISPLAY or Wayland socket in its environment.
@@ -52,13 +55,27 @@ Process Spawn(const TempTree& t, std::vector<std::string> args) {
   Process result;
   if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKiB = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&files);
   result.out = ReadFile(t.path("p.out"));
   result.err = ReadFile(t.path("p.err"));
   return result;
+}
+
+// A folder's own path and its lines, once written, are let go while the walk is below it: on a
+// chain of 20,000 one-letter folders those alone came to some 1.5 GB.
+TEST(CommandLineProcess, MemoryGrowsWithTheDepthNotWithItsSquare) {
+  TempTree t;
+  const auto files = testing_support::MakeChain(t.root(), "x", 20000);
+  const auto run = Spawn(t, {"--print", t.root(), "--xml", t.path("tree.xml")});
+  testing_support::RemoveBelow(t.root());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("bottom.txt\r\n"), std::string::npos);
+  EXPECT_LT(run.peakKiB, 128 * 1024);
 }
 
 TEST(CommandLineProcess, PrintsWritesAndExitsWithItsStatus) {

@@ -13,6 +13,9 @@ if(BUILD_GUI)
   project_add_test(lister_web_preview_test QTEST
     SOURCES web_preview_test.cpp web_engine_support.cpp web_fixture.cpp
     LIBS lister_web Qt6::Test Qt6::Network Qt6::DBus test_support)
+  project_add_test(lister_page_rows_test QTEST
+    SOURCES page_rows_test.cpp web_engine_support.cpp web_fixture.cpp
+    LIBS lister_web Qt6::Test test_support)
   project_add_test(lister_banner_test QTEST SOURCES banner_test.cpp web_engine_support.cpp
     LIBS lister_web Qt6::Test Qt6::Network test_support)
   # With switches of the user's own that would open the network again: the program's win.

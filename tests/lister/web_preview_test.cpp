@@ -712,6 +712,7 @@ class WebPreviewTest : public QObject {
     for (int i = 0; i < 10000; ++i) body += End();
     h.write(body);
     QVERIFY(h.show());
+    h.js("RamivueRows.makeAll()");  // past the first rows, the page holds them as data
     QCOMPARE(h.js("document.querySelectorAll('.clsItem').length").toInt(), 10001);
     QCOMPARE(h.js("document.querySelectorAll('a').length").toInt(), 1);
   }

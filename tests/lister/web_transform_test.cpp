@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -523,7 +525,7 @@ TEST(ExportHtml, WritesTheSelfContainedPage) {
                   Document(Folder("/r") + File("/r/a.txt", "a.txt") + End()));
   lister::ExportHtml(fixture.xml(), fixture.out());
   const std::string page = ReadFile(fixture.out());
-  EXPECT_EQ(page, lister::TransformTreeDocument(fixture.xml()));
+  EXPECT_EQ(page, lister::TransformTreeDocument(fixture.xml(), lister::TransformEngine::HeldRows));
   EXPECT_THAT(page, HasSubstr("charset=UTF-8"));
   EXPECT_THAT(page, HasSubstr("function Expand(obj)"));
   EXPECT_THAT(page, HasSubstr("SPAN.clsSpace {"));
@@ -557,17 +559,51 @@ TEST(ExportHtml, FailuresLeaveAnEarlierFileWhole) {
 
 namespace {
 
-// The command line's page is made from a document in a folder of its own, which nobody but the
-// user may enter while the run writes the document there.
-TEST(HtmlPageFile, ItsScratchFolderIsTheUsersAlone) {
+// The command line's page is rendered from the document's lines as the run writes them: the
+// page the document's file gives, with nothing written anywhere else meanwhile, and a full disk
+// reported with the earlier page left whole.
+TEST(HtmlPageFile, RendersTheLinesAsTheyComeWithNoScratchFile) {
   TempTree tree;
-  const mode_t previous = umask(022);
-  lister::HtmlPageFile page(tree.path("page.html"), std::nullopt);
-  umask(previous);
-  const std::string document = page.DocumentPath();
-  struct stat folder {};
-  ASSERT_EQ(stat(document.substr(0, document.rfind('/')).c_str(), &folder), 0);
-  EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  std::string body = Folder("/r");
+  for (int f = 0; f < 3000; ++f) body += File("/r/f" + std::to_string(f), "f" + std::to_string(f));
+  const std::string document = Document(body + End());
+  tree.file("tree.xml", document).file("tree.xsl", std::string(lister::CarriedStylesheet()));
+  tree.folder("tmp").file("page.html", "earlier");
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous ? previous : "";
+  setenv("TMPDIR", tree.path("tmp").c_str(), 1);
+  const auto feed = [&](lister::HtmlPageFile& page) {
+    for (std::size_t at = 0; at < document.size();) {
+      const std::size_t end = document.find("\r\n", at);
+      page.Line(std::string_view(document).substr(at, end - at));
+      at = end + 2;
+    }
+  };
+  {
+    lister::HtmlPageFile page(tree.path("page.html"));
+    feed(page);
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path("tmp")));
+    EXPECT_EQ(ReadFile(tree.path("page.html")), "earlier");  // only once it is whole
+    EXPECT_EQ(page.Finish(), "");
+  }
+  previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+  const std::string page = ReadFile(tree.path("page.html"));
+  EXPECT_EQ(page, lister::TransformTreeDocument(tree.path("tree.xml"),
+                                                lister::TransformEngine::HeldRows));
+  EXPECT_THAT(page, HasSubstr("text/x-ramivue-rows"));
+
+  tree.file("page.html", "earlier");
+  std::string message;
+  {
+    platform::ScopedFault fault([](platform::Op op, std::string_view) {
+      return op == platform::Op::WriteFile ? ENOSPC : 0;
+    });
+    lister::HtmlPageFile full(tree.path("page.html"));
+    feed(full);
+    message = full.Finish();
+  }
+  EXPECT_THAT(message, HasSubstr(tree.path("page.html")));
+  EXPECT_EQ(ReadFile(tree.path("page.html")), "earlier");
 }
 
 }  // namespace

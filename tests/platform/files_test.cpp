@@ -215,6 +215,9 @@ TEST(FileWriter, ALinkStaysALinkAndTheFileItNamesGetsTheContent) {
           platform::ScopedFault fault(
               [&](Op op, std::string_view) { return fails && op == Op::WriteFile ? ENOSPC : 0; });
           FileWriter w(t.path("link.txt"), presence);
+          // The file shows at once only when asked to; otherwise at the commit, as any output.
+          EXPECT_EQ(platform::Exists(t.path(c.writes)),
+                    c.earlier || presence == FileWriter::Presence::AtOnce);
           w.Write("new");
           w.Commit();
           EXPECT_FALSE(fails);
@@ -361,15 +364,23 @@ TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
   struct Case {
     bool earlier;
     FileWriter::Presence presence;
+    const char* link;  // where `out` points when it is a link to nothing
   };
-  const Case cases[] = {{true, FileWriter::Presence::AtCommit},
-                        {false, FileWriter::Presence::AtCommit},
-                        {false, FileWriter::Presence::AtOnce}};
+  const Case cases[] = {{true, FileWriter::Presence::AtCommit, nullptr},
+                        {false, FileWriter::Presence::AtCommit, nullptr},
+                        {false, FileWriter::Presence::AtOnce, nullptr},
+                        {false, FileWriter::Presence::AtCommit, "sub/made"},
+                        {false, FileWriter::Presence::AtOnce, "sub/made"},
+                        {false, FileWriter::Presence::AtOnce, "made"}};
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE("signal " + std::to_string(signal) + (c.earlier ? ", earlier file" : ""));
+      SCOPED_TRACE("signal " + std::to_string(signal) + (c.earlier ? ", earlier file" : "") +
+                   (c.presence == FileWriter::Presence::AtOnce ? ", at once" : "") +
+                   (c.link ? std::string(", through a link to ") + c.link : ""));
       TempTree t;
       if (c.earlier) t.file("out", "earlier");
+      if (c.link) t.folder("sub").link("out", c.link);
+      const Strings before = Names(t.root());
       int ready[2];
       ASSERT_EQ(pipe(ready), 0);
       const pid_t child = fork();
@@ -390,14 +401,22 @@ TEST(Interrupt, SignalDuringAWriteLeavesTheFolderAsItWas) {
       }
       char byte = 0;
       ASSERT_EQ(read(ready[0], &byte, 1), 1);
-      EXPECT_EQ(Names(t.root()).size(),
-                c.earlier || c.presence == FileWriter::Presence::AtOnce ? 2u : 1u);
+      // The named twin and the file made at once lie where the file is written.
+      const bool inSub = c.link && std::string(c.link) == "sub/made";
+      const std::size_t made = c.presence == FileWriter::Presence::AtOnce ? 1 : 0;
+      EXPECT_EQ(Names(t.root()).size(), before.size() + (inSub ? 0 : 1 + made));
+      if (c.link) {
+        EXPECT_EQ(Names(t.path("sub")).size(), inSub ? 1 + made : 0);
+      }
       kill(child, signal);
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-      EXPECT_EQ(Names(t.root()), c.earlier ? Strings{"out"} : Strings{});
+      EXPECT_EQ(Names(t.root()), before);
+      if (c.link) {
+        EXPECT_EQ(Names(t.path("sub")), Strings{});
+      }
       if (c.earlier) {
         EXPECT_EQ(ReadFile(t.path("out")), "earlier");
       }

@@ -62,6 +62,43 @@ TEST(FileWriter, EveryFailureKeepsTheEarlierFileAndLeavesNoTwin) {
   }
 }
 
+// The name is changed between the open and the commit: the writer replaces only the file it
+// opened and checked, where it found it, and never a file that took that file's name.
+TEST(FileWriter, ReplacesOnlyTheFileItOpened) {
+  struct Case {
+    const char* what;
+    FileWriter::Presence presence;
+    bool earlier;       // out.txt exists beforehand
+    bool otherTakesIt;  // after the open, another file is put under out.txt
+  };
+  const Case cases[] = {
+      {"the earlier file moved, another in its place", FileWriter::Presence::AtCommit, true, true},
+      {"the earlier file moved, the name left free", FileWriter::Presence::AtCommit, true, false},
+      {"the file made at once replaced by another", FileWriter::Presence::AtOnce, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree t;
+    if (c.earlier) t.file("out.txt", "earlier");
+    FileWriter w(t.path("out.txt"), c.presence);
+    w.Write("new");
+    if (c.earlier) {
+      ASSERT_TRUE(MoveFileExA(t.path("out.txt").c_str(), t.path("moved.txt").c_str(), 0));
+    }
+    if (c.otherTakesIt) {
+      t.file("other.txt", "another file");
+      ASSERT_TRUE(MoveFileExA(t.path("other.txt").c_str(), t.path("out.txt").c_str(),
+                              MOVEFILE_REPLACE_EXISTING));
+    }
+    EXPECT_THROW(w.Commit(), platform::SystemError);
+    EXPECT_EQ(ReadFile(t.path("out.txt")), c.otherTakesIt ? "another file" : "");
+    if (c.earlier) {
+      EXPECT_EQ(ReadFile(t.path("moved.txt")), "earlier");
+    }
+    EXPECT_EQ(CountEntries(t.root()), (c.earlier ? 1u : 0u) + (c.otherTakesIt ? 1u : 0u));
+  }
+}
+
 TEST(FileWriter, ReportsCreateFailuresWithWindowsCodes) {
   TempTree t;
   t.folder("dir");

@@ -49,6 +49,8 @@ class Folder {
   /// the system gives on Windows (NTFS keeps names in that order already). A folder that cannot
   /// be read yields no entries; `err`, when given, receives the error value (0 on success).
   std::vector<Entry> List(int* err = nullptr) const;
+  /// As List, into `entries`, whose names' memory is used again (a walk lists many folders).
+  void ListInto(std::vector<Entry>& entries, int* err = nullptr) const;
 
   /// Size and read-only mark of entry `name`, following links. A broken link gives size 0.
   /// May be called from another thread while this one lists or opens children.

@@ -16,6 +16,8 @@ inline constexpr char kSeparator = '/';
 /// The join rule: join(P, N) is P + separator + N, or P + N when P already ends with a
 /// separator character (on Windows a trail byte of the separator's value does not count).
 std::string Join(std::string_view folder, std::string_view name);
+/// As Join, into `out` (its memory used again).
+void JoinInto(std::string& out, std::string_view folder, std::string_view name);
 
 /// The process's current folder, with no trailing separator except at a root ("/", "C:\\").
 /// Throws SystemError when it cannot be read.

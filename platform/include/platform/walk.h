@@ -59,7 +59,9 @@ struct WalkFolder {
   bool sizesRead = false;
   /// The folder itself, kept while it has files whose sizes were not read with the listing.
   std::shared_ptr<const Folder> folder;
-  /// What the rules' `prepare` made of this folder on the reading thread.
+  /// What the rules' `prepare` made of this folder on the reading thread. A folder given back
+  /// with Walk::Recycle may be read into again, and comes to `prepare` with what it made then,
+  /// for it to reuse that memory (it is `prepare`'s own making, or null).
   std::shared_ptr<void> prepared;
   /// The walk's own: which of its threads made this folder's memory.
   std::size_t maker = 0;
@@ -88,7 +90,9 @@ struct WalkRules {
   /// Reading threads; 0 reads every folder on the consumer's thread when Next asks for it (a
   /// walk in step: the same calls, one at a time, in walk order).
   std::size_t threads = DefaultWalkThreads();
-  std::size_t maxAhead = 256;
+  // Room for many small folders past a large one that is still being read, so that the other
+  // readers go on meanwhile; the entries bound the memory.
+  std::size_t maxAhead = 2048;
   std::size_t maxAheadEntries = 1u << 15;
   std::size_t maxOpen = 128;
 

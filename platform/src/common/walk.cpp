@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -60,6 +61,20 @@ void CpuRelax() {
 #endif
 }
 
+// An open folder counted among those held until it is closed.
+struct Held {
+  Held(Folder f, std::shared_ptr<Count> c) : folder(std::move(f)), count(std::move(c)) {}
+  ~Held() {
+    folder.reset();  // closed before it is counted out
+    count->open.fetch_sub(1, std::memory_order_relaxed);
+    count->released.notify_all();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  std::optional<Folder> folder;
+  std::shared_ptr<Count> count;
+};
+
 // Thrown inside a read that gives way for want of descriptors.
 struct Starved {};
 
@@ -67,6 +82,10 @@ struct Starved {};
 constexpr std::size_t kBatch = 32;
 // How near the consumer a folder must be to be read when there is no room ahead.
 constexpr std::size_t kReach = 2 * kBatch;
+// Folders given back that each reader keeps to read into again, for their memory: small ones
+// only, so that all the readers keep no more than the room ahead holds.
+constexpr std::size_t kSpares = 32;
+constexpr std::size_t kSpareEntries = 128;
 // Tries of the lock before waiting for it: the work done under it is short.
 constexpr int kSpins = 64;
 
@@ -125,6 +144,8 @@ struct Walk::State {
   std::shared_ptr<Count> count = std::make_shared<Count>();
   std::string rootPath;
   std::vector<std::vector<std::unique_ptr<WalkFolder>>> recycled;  // by the reader that made it
+  // Each reader's own, touched by it alone: folders to read into, their memory kept.
+  std::vector<std::vector<std::unique_ptr<WalkFolder>>> spares;
   std::vector<std::unique_ptr<WalkFolder>> given;  // back from the consumer, not yet handed on
   std::vector<std::thread> threads;
   std::vector<std::shared_ptr<const Folder>> closing;  // given up, to be closed unlocked
@@ -143,13 +164,10 @@ struct Walk::State {
     std::size_t most = c.most.load(std::memory_order_relaxed);
     while (now > most && !c.most.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
     }
-    // The count outlives the walk: a consumer may drop a folder it was given after it.
-    return std::shared_ptr<const Folder>(new Folder(std::move(folder)),
-                                         [count = count](const Folder* f) {
-                                           delete f;
-                                           count->open.fetch_sub(1, std::memory_order_relaxed);
-                                           count->released.notify_all();
-                                         });
+    // One allocation for the folder and its count, which outlives the walk: a consumer may
+    // drop a folder it was given after it.
+    auto held = std::make_shared<Held>(std::move(folder), count);
+    return std::shared_ptr<const Folder>(held, &*held->folder);
   }
 
   // `folder` as handed to the consumer for sizes: counted apart, as only the consumer gives
@@ -198,15 +216,16 @@ struct Walk::State {
   // Opens `name` below `parent` for the read of `node`, giving back held folders when the
   // budget is spent or the system has no descriptor left. Then only the read the consumer
   // waits for waits for descriptors; any other gives way (Starved) and is read again later.
+  // `joined`, when given, is Join(parent.path(), name).
   std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name,
-                                          const Node* node) {
+                                          const Node* node, const std::string* joined = nullptr) {
     if (count->open.load(std::memory_order_relaxed) >= rules.maxOpen) {
       Locked guard(*this);
       CloseHeldFolders(rules.maxOpen / 4);
     }
     for (int waits = 0;; ++waits) {
       try {
-        return Share(parent.OpenChild(name, Join(parent.path(), name)));
+        return Share(parent.OpenChild(name, joined ? *joined : Join(parent.path(), name)));
       } catch (const SystemError& e) {
         if (!IsShortOfHandles(e.error())) throw;
         {
@@ -216,12 +235,16 @@ struct Walk::State {
             starved = true;
             throw Starved{};
           }
-          // The others give theirs back when their call ends;
-          // with none under way there is little to wait for, but the rest of the process may
-          // give back one it held for a moment.
-          const bool alone =
-              reading <= 1 && count->keptForSizes.load(std::memory_order_relaxed) == 0;
-          if (waits >= kShortageWaits || (alone && waits >= kLoneShortageWaits)) throw;
+          // The other reads give theirs back when their call ends, and no new one begins, so
+          // while any is under way the wait is not counted, however slow the machine. Folders
+          // handed out for sizes come back only as the consumer goes on; with neither there is
+          // little to wait for, but the rest of the process may give back one it held.
+          if (reading > 1) {
+            waits = 0;
+          } else {
+            const bool alone = count->keptForSizes.load(std::memory_order_relaxed) == 0;
+            if (waits >= kShortageWaits || (alone && waits >= kLoneShortageWaits)) throw;
+          }
         }
         std::unique_lock<std::mutex> wait(count->lock);
         count->released.wait_for(wait, kShortageWait);
@@ -282,11 +305,12 @@ struct Walk::State {
   // Reads `node`; `maker` is the reading thread's number (kConsumer for the consumer's). A
   // reader gets the next folder to read, if any, chosen under the same lock.
   Node* Read(Node* node, std::size_t maker) {
-    auto result = std::make_unique<WalkFolder>();
+    std::unique_ptr<WalkFolder> result = FolderToReadInto(maker);
     result->depth = node->depth;
     result->maker = maker;
     std::shared_ptr<const Folder> folder;
     std::exception_ptr failure;
+    bool listed = false;
     try {
       if (node == root) {
         folder = root->folder;
@@ -294,10 +318,12 @@ struct Walk::State {
       } else {
         try {
           auto parent = ParentFolder(node);
-          result->path = Join(parent->path(), node->name);
-          folder = OpenBelow(*parent, node->name, node);
+          JoinInto(result->path, parent->path(), node->name);
+          folder = OpenBelow(*parent, node->name, node, &result->path);
         } catch (const Starved&) {
           Retreat(node);
+          result->entries.clear();
+          if (maker != kConsumer) spares[maker].push_back(std::move(result));
           return nullptr;
         } catch (const SystemError& e) {
           // Also a folder above it that was closed to spare and cannot be opened again.
@@ -306,11 +332,31 @@ struct Walk::State {
           result->error = e.error();
         }
       }
-      if (folder && !cancelFlag.load(std::memory_order_relaxed)) List(*result, folder);
+      if (folder && !cancelFlag.load(std::memory_order_relaxed)) {
+        listed = true;
+        List(*result, folder);
+      }
     } catch (...) {
       failure = std::current_exception();
     }
+    if (!listed) result->entries.clear();
     return Finish(node, std::move(result), std::move(folder), failure, maker);
+  }
+
+  // A folder given back earlier, emptied but with its memory, or a new one.
+  std::unique_ptr<WalkFolder> FolderToReadInto(std::size_t maker) {
+    if (maker == kConsumer || spares[maker].empty()) return std::make_unique<WalkFolder>();
+    std::unique_ptr<WalkFolder> f = std::move(spares[maker].back());
+    spares[maker].pop_back();
+    f->path.clear();
+    f->visits.clear();
+    f->error = 0;
+    f->entered = true;
+    f->sizes.clear();
+    f->modified.clear();
+    f->sizesRead = false;
+    f->folder.reset();
+    return f;  // its entries are listed over; what `prepare` made stays for it to use again
   }
 
   // The full path of `node` from the names above it (only when no folder above tells it).
@@ -323,7 +369,7 @@ struct Walk::State {
   }
 
   void List(WalkFolder& out, const std::shared_ptr<const Folder>& folder) {
-    out.entries = folder->List(&out.error);
+    folder->ListInto(out.entries, &out.error);
     out.visits.resize(out.entries.size());
     const WalkPlace place{out.path, out.depth};
     bool files = false;
@@ -368,7 +414,8 @@ struct Walk::State {
   // Files the folder read into the walk: its subfolders to enter follow it, in its order.
   Node* Finish(Node* node, std::unique_ptr<WalkFolder> result, std::shared_ptr<const Folder> folder,
                std::exception_ptr failure, std::size_t maker) {
-    std::vector<Node*> children;
+    thread_local std::vector<Node*> children;  // the memory kept for the next folder
+    children.clear();
     if (!failure && folder) {
       for (std::size_t i = 0; i < result->entries.size(); ++i) {
         if (result->visits[i] != Visit::Enter) continue;
@@ -498,11 +545,19 @@ struct Walk::State {
     for (;;) {
       if (cancelled) return;
       if (!recycled[maker].empty()) {
-        // Freed by the thread that made it: freeing another thread's memory contends for
-        // that thread's malloc arena.
+        // Kept to read into again, or freed, by the thread that made it: freeing another
+        // thread's memory contends for that thread's malloc arena.
         auto spent = std::move(recycled[maker]);
         recycled[maker].clear();
         guard.unlock();
+        auto& spare = spares[maker];
+        for (auto& folder : spent) {
+          if (spare.size() == kSpares) break;
+          // A large folder's memory is not kept for the small ones that mostly follow.
+          if (folder->entries.capacity() > kSpareEntries) continue;
+          folder->folder.reset();  // no descriptor is held for a spare
+          spare.push_back(std::move(folder));
+        }
         spent.clear();
         guard.lock();
         continue;
@@ -582,6 +637,7 @@ Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::m
   s.root->folder = s.Share(std::move(root));
   s.head = s.tail = s.unreadHead = s.unreadTail = s.root;
   s.recycled.resize(s.rules.threads);
+  s.spares.resize(s.rules.threads);
   for (std::size_t i = 0; i < s.rules.threads; ++i) {
     try {
       s.threads.emplace_back([&s, i] { s.ReaderLoop(i); });

@@ -6,7 +6,9 @@
 // opened, and the file to replace is the one that open gave, found again in its folder by the
 // kernel's own name for it and checked to be that very file. The twin then takes the place of
 // that file only: it is exchanged with it and the exchange is undone when something else stood
-// there by then.
+// there by then. A link to nothing is followed by the kernel too: it creates the file the link
+// names, which shows the folder and name to write; an output that shows only at its commit
+// takes that empty file away again at once and takes the free name at the commit.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -69,11 +71,10 @@ bool HoldsFile(int folder, const std::string& name, dev_t dev, ino_t ino) {
 }
 
 // Removes `name` from `folder` only while it is the empty file dev:ino made by this process.
-void RemoveIfStillMadeHere(int folder, const std::string& name, dev_t dev, ino_t ino) {
+bool RemoveIfStillMadeHere(int folder, const std::string& name, dev_t dev, ino_t ino) {
   struct stat st {};
-  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-      SameFile(st, dev, ino) && st.st_size == 0)
-    unlinkat(folder, name.c_str(), 0);
+  return fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         SameFile(st, dev, ino) && st.st_size == 0 && unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 int OpenFolder(const std::string& path) {
@@ -150,6 +151,17 @@ int CreateThroughLink(Output& out) {
   if (err != 0) return err;
   NoteCreatedTarget(out, st);
   return 0;
+}
+
+// The file made through a link only showed where the link leads; an output that shows at its
+// commit takes it away again and takes that free name then.
+int UnmakeTarget(Output& out) {
+  const std::lock_guard<std::mutex> guard(CleanupLock());
+  const bool removed = RemoveIfStillMadeHere(out.folder, out.name, out.dev, out.ino);
+  DropRemoval(out.targetKey);
+  out.targetKey = -1;
+  out.expectFile = out.createdTarget = false;
+  return removed ? 0 : kChanged;
 }
 
 // A named twin, for file systems without unnamed files.
@@ -243,6 +255,9 @@ int TryOpen(const std::string& path, bool createAtOnce, Output& out) {
     if (fstatat(out.folder, out.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
       if (!S_ISLNK(entry.st_mode)) return kChanged;
       if (int err = CreateThroughLink(out)) return err;
+      if (!createAtOnce) {
+        if (int err = UnmakeTarget(out)) return err;
+      }
       return CreateTwin(path, out, nullptr);
     }
     if (createAtOnce) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/error.h"
@@ -56,7 +58,6 @@ int EnterAt(int atFd, const char* name, int extraFlags) {
   return fd;
 }
 
-// Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
 // True when the folder on `fd` is the root of a mounted file system: its parent lies on another
 // device, or it is its own parent ("/").
 bool IsMountRoot(int fd) {
@@ -66,8 +67,10 @@ bool IsMountRoot(int fd) {
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
-// second open). Returns 0, or the errno of a failed read; entries read before it are kept.
-int ReadEntries(int fd, std::vector<Entry>& entries) {
+// Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
+// second open), into `entries` from `used` on, reusing the entries already there. Returns 0, or
+// the errno of a failed read; entries read before it are kept.
+int ReadEntries(int fd, std::vector<Entry>& entries, std::size_t& used) {
   alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
     const ssize_t n = getdents64(fd, buffer, sizeof buffer);
@@ -80,15 +83,15 @@ int ReadEntries(int fd, std::vector<Entry>& entries) {
       const auto* d = reinterpret_cast<const dirent64*>(buffer + offset);
       offset += d->d_reclen;
       if (IsDotOrDotDot(d->d_name)) continue;
-      Entry& e = entries.emplace_back();
-      e.name = d->d_name;
+      Entry& e = used < entries.size() ? entries[used] : entries.emplace_back();
+      ++used;
+      e.name.assign(d->d_name);
       e.kind = KindOf(fd, d->d_name, d->d_type);
       e.hidden = d->d_name[0] == '.';
       // The file system's own folder, as "System Volume Information" is a drive's. Asked only
       // for that name, so other listings pay nothing.
-      if (e.kind == EntryKind::Folder && std::strcmp(d->d_name, "lost+found") == 0) {
-        e.system = IsMountRoot(fd);
-      }
+      e.system = e.kind == EntryKind::Folder && std::strcmp(d->d_name, "lost+found") == 0 &&
+                 IsMountRoot(fd);
     }
   }
 }
@@ -105,32 +108,44 @@ Folder Folder::Open(const std::string& path) {
 
 Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
   if (const int err = InjectedFault(Op::OpenFolder, childPath)) throw SystemError(err, childPath);
-  const int fd = EnterAt(static_cast<int>(native_), std::string(name).c_str(), O_NOFOLLOW);
+  // A name fits in NAME_MAX bytes; a longer one is refused by the system as too long.
+  char terminated[NAME_MAX + 2];
+  const std::size_t kept = std::min(name.size(), sizeof terminated - 1);
+  std::memcpy(terminated, name.data(), kept);
+  terminated[kept] = '\0';
+  const int fd = EnterAt(static_cast<int>(native_), terminated, O_NOFOLLOW);
   if (fd < 0) throw SystemError(errno == ELOOP ? ENOTDIR : errno, std::move(childPath));
   return Folder(fd, std::move(childPath));
 }
 
 std::vector<Entry> Folder::List(int* err) const {
   std::vector<Entry> entries;
+  ListInto(entries, err);
+  return entries;
+}
+
+void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
+  std::size_t used = 0;
   if (err) *err = 0;
   if (const int injected = InjectedFault(Op::ListFolder, path_)) {
     if (err) *err = injected;
-    return entries;
+    entries.clear();
+    return;
   }
   const int fd = static_cast<int>(native_);
   // Every listing starts at the first entry; a handle not yet read is there already.
-  int error = !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries) : errno;
+  int error = !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries, used) : errno;
   listed_ = true;
   if (error == EBADF) {
     // A folder that could be entered but not read holds a bare path handle: try reading it
     // afresh, which fails with the real reason unless its rights have changed since.
     const int readable = OpenAt(fd, ".", O_RDONLY);
-    error = readable < 0 ? errno : ReadEntries(readable, entries);
+    error = readable < 0 ? errno : ReadEntries(readable, entries, used);
     if (readable >= 0) close(readable);
   }
+  entries.resize(used);
   if (err) *err = error;
   SortForListing(entries);
-  return entries;
 }
 
 FileInfo Folder::Info(std::string_view name) const {

@@ -79,10 +79,17 @@ Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
 
 std::vector<Entry> Folder::List(int* err) const {
   std::vector<Entry> entries;
+  ListInto(entries, err);
+  return entries;
+}
+
+void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
+  std::size_t used = 0;
   if (err) *err = 0;
   if (const int injected = detail::InjectedCode(Op::ListFolder, path_)) {
     if (err) *err = injected;
-    return entries;
+    entries.clear();
+    return;
   }
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA(Join(path_, "*.*").c_str(), &data);
@@ -90,21 +97,22 @@ std::vector<Entry> Folder::List(int* err) const {
     // A drive root has no "." entry, so an empty one matches nothing: that is no failure.
     const int code = detail::LastError();
     if (err && code != ERROR_FILE_NOT_FOUND) *err = code;
-    return entries;
+    entries.clear();
+    return;
   }
   do {
     if (IsDotOrDotDot(data.cFileName)) continue;
-    Entry e;
-    e.name = data.cFileName;
+    Entry& e = used < entries.size() ? entries[used] : entries.emplace_back();
+    ++used;
+    e.name.assign(data.cFileName);
     e.kind = KindOf(data);
     e.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     e.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-    entries.push_back(std::move(e));
   } while (FindNextFileA(find, &data));
   const int code = detail::LastError();
   if (err && code != ERROR_NO_MORE_FILES) *err = code;
   FindClose(find);
-  return entries;
+  entries.resize(used);
 }
 
 FileInfo Folder::Info(std::string_view name) const {

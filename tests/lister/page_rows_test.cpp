@@ -1,0 +1,225 @@
+// A page large enough that it holds most of its rows as data, in the "网页" tab's real engine:
+// made whole, its rows are the very elements of the page written as it is; before that its
+// scroll bar is already true, and toggles, the menu's expand and collapse, and find reach rows
+// not yet made.
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+#include "lister/app/find_bar.h"
+#include "lister/app/preview_menu.h"
+#include "lister/app/web_preview.h"
+#include "lister/core/stylesheet.h"
+#include "lister/core/xslt_transform.h"
+#include "tests/lister/web_engine_support.h"
+#include "tests/lister/web_fixture.h"
+#include "tests/support/temp_tree.h"
+
+using namespace web_engine_support;
+using namespace web_fixture;
+
+namespace {
+
+struct Harness {
+  testing_support::TempTree tree;
+  QWidget window;
+  std::unique_ptr<WebPreview> preview;
+  FindBar* find = nullptr;
+
+  Harness() {
+    lister::EnsureStylesheet(tree.root());
+    auto* layout = new QVBoxLayout(&window);
+    preview = std::make_unique<WebPreview>(tree.root(), &window);
+    layout->addWidget(preview->WebBrowser2());
+    find = preview->AddFindBar(&window, layout);
+    window.resize(800, 600);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+  }
+  QWebEngineView* view() const { return preview->WebBrowser2(); }
+  bool show(const std::string& body) {
+    tree.file("tree.xml", Document(body));
+    QSignalSpy shown(preview.get(), &WebPreview::previewShown);
+    preview->ShowPreview();
+    return shown.wait(60000);
+  }
+  QVariant js(const QString& script) const { return Run(view(), script); }
+};
+
+// Names that the escaping of titles, labels and links must keep whole, in held data too.
+const char* const kOdd[] = {
+    "&{</script><b>}", "a\"b'c", "</script><script>x()</script>", "a<|b", "&amp; \"q\" 'q'",
+    "<!--x-->",        "中文 名"};
+
+// Folders open, closed and with other states, empty ones, a deep chain, one folder too large
+// for one held run, and odd names; far more rows than the page writes as they are.
+std::string Varied(const std::string& r) {
+  std::string body = Folder(r);
+  for (int d = 0; d < 60; ++d) {
+    const std::string folder = r + "/d" + std::to_string(d);
+    body += Folder(folder, d % 7 == 4 ? "false" : d % 11 == 5 ? "yes" : "true");
+    const int files = d == 40 ? 900 : 80;
+    for (int f = 0; f < files; ++f) {
+      const std::string name = "f" + std::to_string(d) + "_" + std::to_string(f) + kOdd[f % 7];
+      body += File(folder + "/" + name, name);
+    }
+    if (d % 5 == 0) body += Folder(folder + "/empty") + End();
+    if (d % 9 == 0) {
+      for (int k = 0; k < 30; ++k) body += Folder(folder + "/deep" + std::to_string(k));
+      body += File(folder + "/deep/end", "end" + std::to_string(d));
+      for (int k = 0; k < 30; ++k) body += End();
+    }
+    body += End();
+  }
+  return body + End();
+}
+
+// The body's markup without the heights the scripts give, and without the page's scripts.
+const QString kBody =
+    "(function () { var b = document.body.cloneNode(true);"
+    " b.querySelectorAll('[style]').forEach(e => e.removeAttribute('style'));"
+    " b.querySelectorAll('script').forEach(e => e.remove());"
+    " return b.innerHTML; })()";
+const QString kRows = "document.querySelectorAll('.clsItem').length";
+const QString kHeld = "document.querySelectorAll('div.clsRows').length";
+const QString kToggles =
+    "Array.from(document.querySelectorAll('span.clsSpace[onclick]')).map(s => s.textContent)"
+    ".join('')";
+const QString kLastInView =
+    "(function () { var rows = document.querySelectorAll('.clsItem');"
+    " var r = rows[rows.length - 1].getBoundingClientRect();"
+    " return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight + 1; })()";
+
+}  // namespace
+
+class PageRowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void madeWholeTheRowsAreThePageWrittenAsItIs() {
+    Harness h;
+    const std::string body = Varied(h.tree.root());
+    QVERIFY(h.show(body));
+    const int held = h.js(kRows).toInt();
+    QVERIFY2(held > 0 && held < 3000, qPrintable(QString::number(held)));
+    QVERIFY(h.js(kHeld).toInt() > 0);
+    QCOMPARE(
+        h.js("document.querySelectorAll('script[type=\"text/x-ramivue-rows\"]').length").toInt(),
+        0);
+    const double heldHeight = h.js("document.documentElement.scrollHeight").toDouble();
+
+    // The same document written whole, as the page is without held rows.
+    testing_support::TempTree whole;
+    whole.file("tree.xml", Document(body))
+        .file("tree.xsl", std::string(lister::CarriedStylesheet()));
+    whole.file("page.html", lister::TransformTreeDocument(whole.path("tree.xml")));
+    QWebEngineView plain;
+    plain.resize(h.view()->size());
+    plain.show();
+    QVERIFY(LoadAndWait(&plain, [&] {
+      plain.load(QUrl::fromLocalFile(QString::fromStdString(whole.path("page.html"))));
+    }));
+    const QString expected = Run(&plain, kBody).toString();
+    const int rows = Run(&plain, kRows).toInt();
+    QVERIFY(rows > 5000);
+    // The scroll bar is true before any held row is made: the page is as high as all its rows.
+    const double wholeHeight = Run(&plain, "document.documentElement.scrollHeight").toDouble();
+    QVERIFY2(qAbs(heldHeight - wholeHeight) < 20,
+             qPrintable(QString("%1 vs %2").arg(heldHeight).arg(wholeHeight)));
+
+    QVERIFY(h.js("RamivueRows.makeAll()").toInt() > 0);
+    QCOMPARE(h.js(kHeld).toInt(), 0);
+    QCOMPARE(h.js(kRows).toInt(), rows);
+    QCOMPARE(h.js(kBody).toString(), expected);
+    QCOMPARE(h.js("document.documentElement.scrollHeight").toDouble(), heldHeight);
+
+    // The page's script acts on made rows as on any: the last folder's toggle, a mark.
+    const QString last = "Array.from(document.querySelectorAll('span.clsSpace[onclick]')).pop()";
+    h.js(last + ".click()");
+    QCOMPARE(h.js(last + ".parentElement.getAttribute('Expanded') + " + last +
+                  ".parentElement.lastElementChild.className")
+                 .toString(),
+             QString("falsehide"));
+    const QString label = "Array.from(document.querySelectorAll('span[title]')).pop()";
+    h.js(label + ".click()");
+    QCOMPARE(h.js(label + ".className").toString(), QString("clsCurrentHasFocus"));
+  }
+
+  void endShowsTheLastRowAndScrollingMakesTheRowsInView() {
+    Harness h;
+    QVERIFY(h.show(Varied(h.tree.root())));
+    QVERIFY(!h.js(kLastInView).toBool());
+    PressKey(h.view(), Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(h.js(kLastInView).toBool(), 10000);
+    QTest::qWait(500);  // and nothing made since has pushed it away
+    QVERIFY(h.js(kLastInView).toBool());
+    // It is the document's last row, made from held data.
+    QVERIFY(h.js("Array.from(document.querySelectorAll('span[title]')).pop().textContent")
+                .toString()
+                .startsWith("f59_79"));
+    // Only what came near the view was made.
+    QVERIFY(h.js(kHeld).toInt() > 0);
+    QVERIFY(h.js(kRows).toInt() < 4000);
+    // Half way down, the rows in view are there.
+    h.js("scrollTo(0, document.documentElement.scrollHeight / 2)");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        h.js("(function () { var e = document.elementFromPoint(200, innerHeight / 2);"
+             " return !!e && !!e.closest('.clsItem'); })()")
+            .toBool(),
+        10000);
+  }
+
+  void collapseAllAndExpandAllReachRowsNotYetMade() {
+    Harness h;
+    QVERIFY(h.show(Varied(h.tree.root())));
+    h.preview->Menu()->CollapseAll();
+    QTRY_VERIFY(!h.js(kToggles).toString().contains('-'));
+    // Rows made later come out closed too, and the page is one row high.
+    QVERIFY(h.js("RamivueRows.makeAll()").toInt() > 0);
+    QVERIFY(!h.js(kToggles).toString().contains('-'));
+    QVERIFY(h.js("document.querySelectorAll('div.shown').length").toInt() == 0);
+    h.preview->Menu()->ExpandAll();
+    QTRY_VERIFY(!h.js(kToggles).toString().contains('+'));
+  }
+
+  void expandAllBeforeRowsAreMadeOpensThemWhenMade() {
+    Harness h;
+    QVERIFY(h.show(Varied(h.tree.root())));
+    h.preview->Menu()->ExpandAll();
+    QVERIFY(h.js("RamivueRows.makeAll()").toInt() > 0);
+    QCOMPARE(h.js("document.querySelectorAll('div.hide').length").toInt(), 0);
+  }
+
+  void findFindsANameInRowsNotYetMade() {
+    Harness h;
+    QVERIFY(h.show(Varied(h.tree.root())));
+    h.find->Open();
+    QTest::keyClicks(h.find->Field(), "F58_79");  // near the end, any case
+    QTRY_COMPARE_WITH_TIMEOUT(h.find->CountText(), QString("1/1"), 10000);
+    QTRY_VERIFY(h.js("scrollY").toInt() > 0);  // scrolled to it
+    // Names that only escaped markup would match are found as the user reads them.
+    h.find->Field()->selectAll();
+    QTest::keyClicks(h.find->Field(), "f58_3a<|b");
+    QTRY_COMPARE_WITH_TIMEOUT(h.find->CountText(), QString("1/1"), 10000);
+    // In closed folders, among the first rows and among those held, the folder is opened.
+    for (const char* name : {"f4_5<!", "f53_5<!"}) {
+      h.find->Field()->selectAll();
+      QTest::keyClicks(h.find->Field(), name);
+      QTRY_COMPARE_WITH_TIMEOUT(h.find->CountText(), QString("1/1"), 10000);
+      const QString item = QString(
+                               "document.querySelector('span[title^=\"%1\"]')"
+                               ".closest('div.clsItem').parentElement.parentElement")
+                               .arg(name);
+      QCOMPARE(h.js(item + ".getAttribute('Expanded')").toString(), QString("true"));
+    }
+  }
+};
+
+QTEST_MAIN(PageRowsTest)
+#include "page_rows_test.moc"
