@@ -112,6 +112,7 @@ void TFMain::Start() {
   const auto began = std::chrono::steady_clock::now();
   lister::RunSetup setup{*this,         pane_,    [this] { throttle_.Tick(); },
                          StopRequested, document, &progress_};
+  setup.whileWaiting = [this] { throttle_.Tick(); };
   lister::RunListing listing;
   bool skipAll = false;
   bool stopAsked = false;

@@ -26,6 +26,10 @@ struct RunSetup {
   /// Takes the tree document's lines too, when given, as they are written (the command line's
   /// page); a document is made then even without a path.
   LineSink* documentSink = nullptr;
+  /// Runs about every 20 ms while the walk waits for a folder still being read (a folder of a
+  /// million entries takes a second), so that pending user-interface events run and a stop is
+  /// heard then too; empty: the walk just waits.
+  std::function<void()> whileWaiting = nullptr;
 };
 
 /// What a run may do beyond the window's defaults.

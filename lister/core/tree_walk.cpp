@@ -47,6 +47,13 @@ platform::WalkRules TreeWalk::Rules() {
     rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
   }
   rules.threads = setup_.readers;
+  // A window's events go on, and Stop is heard, while a large folder is read.
+  if (setup_.whileWaiting) {
+    rules.waiting = [this] {
+      setup_.whileWaiting();
+      return !Stopping();
+    };
+  }
   const RunOptions& options = setup_.options;
   const bool sizes = (options.ShowSize() || setup_.readSizes) && !options.HideFiles();
   if (options.Fixed()) {
@@ -77,6 +84,7 @@ void TreeWalk::WalkDir(const std::string& path) {
 void TreeWalk::Walk(platform::Walk& walk) {
   frames_.clear();
   auto root = walk.Next();
+  if (!root) return;  // stopped while it was read
   const std::string rootPath = root->path;
   Enter(walk, std::move(root), rootPath);
   while (!frames_.empty()) {
@@ -105,6 +113,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
       continue;
     }
     auto child = walk.Next();
+    if (!child) continue;  // stopped while it was read: the frames are left as they are
     if (!child->entered) {
       Skip(walk, std::move(child), entry.name);
       if (!Stopping()) setup_.yield();

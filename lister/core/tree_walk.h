@@ -40,6 +40,8 @@ struct WalkSetup {
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
   /// Counts the lines drawn and names the folder being read, when given.
   RunProgress* progress = nullptr;
+  /// Runs while the walk waits for a folder still being read (see RunSetup); empty: none.
+  std::function<void()> whileWaiting = nullptr;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -283,6 +284,37 @@ TEST(Walk, GoesOnWhenTheSystemHasNoDescriptorLeft) {
     }
     EXPECT_TRUE(ahead.text == inStep.text) << threads << " threads:\n" << ahead.text;
   }
+}
+
+// A consumer with a `waiting` rule leaves every read to the readers, and is called while it
+// waits: false ends the wait at once, with the folder still being read.
+TEST(Walk, AConsumerThatWaitsMayStopWhileAFolderIsStillBeingRead) {
+  TempTree t;
+  t.file("a.txt").folder("sub");
+  std::mutex lock;
+  std::condition_variable changed;
+  bool listing = false, release = false;
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    if (op == platform::Op::ListFolder && path == t.root()) {
+      std::unique_lock<std::mutex> held(lock);
+      listing = true;
+      changed.notify_all();
+      changed.wait(held, [&] { return release; });
+    }
+    return 0;
+  });
+  WalkRules rules = Rules(2);
+  int calls = 0;
+  rules.waiting = [&] { return ++calls < 3; };
+  platform::Walk walk(platform::Folder::Open(t.root()), std::move(rules));
+  EXPECT_EQ(walk.Next(), nullptr);
+  EXPECT_EQ(calls, 3);
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    EXPECT_TRUE(listing);  // on a reading thread, still
+    release = true;
+  }
+  changed.notify_all();
 }
 
 TEST(IsShortOfHandles, OnlyTheShortageErrors) {

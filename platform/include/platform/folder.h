@@ -1,6 +1,7 @@
 #pragma once
 // Directory listing. A Folder is an open directory; children are opened relative to it, so the
 // depth of a walk is limited by the file system, never by the length of a path.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,7 +51,10 @@ class Folder {
   /// be read yields no entries; `err`, when given, receives the error value (0 on success).
   std::vector<Entry> List(int* err = nullptr) const;
   /// As List, into `entries`, whose names' memory is used again (a walk lists many folders).
-  void ListInto(std::vector<Entry>& entries, int* err = nullptr) const;
+  /// Once `cancel` is set, the listing ends between two reads of the system's, unsorted, with
+  /// ECANCELED (ERROR_CANCELLED on Windows): a folder of a million entries takes a second.
+  void ListInto(std::vector<Entry>& entries, int* err = nullptr,
+                const std::atomic<bool>* cancel = nullptr) const;
 
   /// Size and read-only mark of entry `name`, following links. A broken link gives size 0.
   /// May be called from another thread while this one lists or opens children.

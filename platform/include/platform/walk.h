@@ -87,6 +87,11 @@ struct WalkRules {
   /// do work of the consumer's that needs nothing but the folder: it may set `prepared`.
   /// What it throws is thrown by Walk::Next in the folder's turn.
   std::function<void(WalkFolder& folder)> prepare;
+  /// Called on the consumer's thread about every 20 ms while Next waits for the folder it
+  /// needs, which the reading threads then always read (a folder of a million entries takes
+  /// a second): false ends the wait, and Next returns null. For a consumer that must stay
+  /// responsive, a window's.
+  std::function<bool()> waiting;
   /// Reading threads; 0 reads every folder on the consumer's thread when Next asks for it (a
   /// walk in step: the same calls, one at a time, in walk order).
   std::size_t threads = DefaultWalkThreads();
@@ -111,7 +116,8 @@ class Walk {
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  /// The next folder in walk order, waiting while it is read; null when the walk is over.
+  /// The next folder in walk order, waiting while it is read; null when the walk is over, or
+  /// when the rules' `waiting` said to stop waiting.
   /// A folder that could not be entered comes in its turn with `entered` false: the consumer
   /// goes on past it or ends the walk (by destroying it).
   std::unique_ptr<WalkFolder> Next();

@@ -86,6 +86,8 @@ constexpr std::size_t kReach = 2 * kBatch;
 // only, so that all the readers keep no more than the room ahead holds.
 constexpr std::size_t kSpares = 32;
 constexpr std::size_t kSpareEntries = 128;
+// How often the consumer's `waiting` is called while it waits for a folder.
+constexpr auto kWaitingCall = std::chrono::milliseconds(20);
 // Tries of the lock before waiting for it: the work done under it is short.
 constexpr int kSpins = 64;
 
@@ -369,7 +371,11 @@ struct Walk::State {
   }
 
   void List(WalkFolder& out, const std::shared_ptr<const Folder>& folder) {
-    folder->ListInto(out.entries, &out.error);
+    folder->ListInto(out.entries, &out.error, &cancelFlag);
+    if (cancelFlag.load(std::memory_order_relaxed)) {
+      out.entries.clear();  // the walk is being dropped
+      return;
+    }
     out.visits.resize(out.entries.size());
     const WalkPlace place{out.path, out.depth};
     bool files = false;
@@ -593,20 +599,30 @@ struct Walk::State {
     for (;;) {
       Node* n = head;
       if (!n) return;
-      if (n->state == Node::State::Known) {
+      // A consumer that must stay responsive leaves every read to the readers.
+      const bool waitsForReaders = rules.waiting && !threads.empty();
+      if (n->state == Node::State::Known && !waitsForReaders) {
         Begin(n);
         guard.unlock();
         Read(n, kConsumer);
         guard.lock();
         continue;
       }
-      if (n->state == Node::State::Reading) {
-        consumerWaiting = true;
+      if (n->state == Node::State::Read) break;
+      if (n->state == Node::State::Known) work.notify_one();  // it comes first in their order
+      consumerWaiting = true;
+      if (!waitsForReaders) {
         ready.wait(guard.get());
         consumerWaiting = false;
         continue;
       }
-      break;
+      const bool woken = ready.wait_for(guard.get(), kWaitingCall) == std::cv_status::no_timeout;
+      consumerWaiting = false;
+      if (woken) continue;
+      guard.unlock();
+      const bool goOn = rules.waiting();
+      guard.lock();
+      if (!goOn) return;
     }
     for (Node* n = head; n && n->state == Node::State::Read && taken.size() < kBatch; n = head) {
       Unlink(n);

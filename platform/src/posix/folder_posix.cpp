@@ -70,9 +70,11 @@ bool IsMountRoot(int fd) {
 // Reads every entry of the open folder `fd` with large getdents64 calls (no DIR allocation, no
 // second open), into `entries` from `used` on, reusing the entries already there. Returns 0, or
 // the errno of a failed read; entries read before it are kept.
-int ReadEntries(int fd, std::vector<Entry>& entries, std::size_t& used) {
+int ReadEntries(int fd, std::vector<Entry>& entries, std::size_t& used,
+                const std::atomic<bool>* cancel) {
   alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return ECANCELED;
     const ssize_t n = getdents64(fd, buffer, sizeof buffer);
     if (n == 0) return 0;
     if (n < 0) {
@@ -124,7 +126,8 @@ std::vector<Entry> Folder::List(int* err) const {
   return entries;
 }
 
-void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
+void Folder::ListInto(std::vector<Entry>& entries, int* err,
+                      const std::atomic<bool>* cancel) const {
   std::size_t used = 0;
   if (err) *err = 0;
   if (const int injected = InjectedFault(Op::ListFolder, path_)) {
@@ -134,18 +137,19 @@ void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
   }
   const int fd = static_cast<int>(native_);
   // Every listing starts at the first entry; a handle not yet read is there already.
-  int error = !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries, used) : errno;
+  int error =
+      !listed_ || lseek(fd, 0, SEEK_SET) == 0 ? ReadEntries(fd, entries, used, cancel) : errno;
   listed_ = true;
   if (error == EBADF) {
     // A folder that could be entered but not read holds a bare path handle: try reading it
     // afresh, which fails with the real reason unless its rights have changed since.
     const int readable = OpenAt(fd, ".", O_RDONLY);
-    error = readable < 0 ? errno : ReadEntries(readable, entries, used);
+    error = readable < 0 ? errno : ReadEntries(readable, entries, used, cancel);
     if (readable >= 0) close(readable);
   }
   entries.resize(used);
   if (err) *err = error;
-  SortForListing(entries);
+  if (error != ECANCELED) SortForListing(entries);
 }
 
 FileInfo Folder::Info(std::string_view name) const {

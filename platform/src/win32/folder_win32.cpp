@@ -83,7 +83,8 @@ std::vector<Entry> Folder::List(int* err) const {
   return entries;
 }
 
-void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
+void Folder::ListInto(std::vector<Entry>& entries, int* err,
+                      const std::atomic<bool>* cancel) const {
   std::size_t used = 0;
   if (err) *err = 0;
   if (const int injected = detail::InjectedCode(Op::ListFolder, path_)) {
@@ -100,8 +101,13 @@ void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
     entries.clear();
     return;
   }
+  bool cancelled = false;
   do {
     if (IsDotOrDotDot(data.cFileName)) continue;
+    if (used % 256 == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
+      cancelled = true;
+      break;
+    }
     Entry& e = used < entries.size() ? entries[used] : entries.emplace_back();
     ++used;
     e.name.assign(data.cFileName);
@@ -111,6 +117,7 @@ void Folder::ListInto(std::vector<Entry>& entries, int* err) const {
   } while (FindNextFileA(find, &data));
   const int code = detail::LastError();
   if (err && code != ERROR_NO_MORE_FILES) *err = code;
+  if (err && cancelled) *err = ERROR_CANCELLED;
   FindClose(find);
   entries.resize(used);
 }
