@@ -69,6 +69,7 @@ void CExtractorDlg::ExtractToFile(const extractor::FolderChain& folder,
   StatusFeed feed(m_status);
   extractor::ExtractHooks hooks;
   hooks.status = [&feed](std::string_view path) { feed.Show(path); };
+  hooks.waiting = [&feed] { feed.Wait(); };
   m_unlisted.Clear();
   hooks.unlisted = [this](const std::string& path, int err) { m_unlisted.Add(path, err); };
   const Working working(m_bWorking);

@@ -17,6 +17,13 @@ void StatusFeed::Show(std::string_view path) {
   clock_.start();
 }
 
+void StatusFeed::Wait() {
+  if (clock_.isValid() && clock_.elapsed() < kRepaintEveryMs) return;
+  if (pending_) Display();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  clock_.start();
+}
+
 void StatusFeed::Finish() {
   if (pending_) Display();
 }

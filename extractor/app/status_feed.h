@@ -14,6 +14,10 @@ class StatusFeed {
   /// pending paint and timer events run; user input waits until the work has ended.
   void Show(std::string_view path);
 
+  /// While the work waits: pending paint and timer events run, at most every few hundredths of
+  /// a second, so the window does not look hung.
+  void Wait();
+
   /// Shows the latest path met, if any, so the text holds it when the work ends.
   void Finish();
 

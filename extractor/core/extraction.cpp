@@ -116,8 +116,15 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     // The records carry each file's size and time, read with the listing.
     if (csv) rules.sizes = platform::WalkSizes::Always;
     rules.prepare = [options](platform::WalkFolder& f) { DrawLines(f, options); };
+    if (hooks_.waiting) {
+      rules.waiting = [this] {
+        hooks_.waiting();
+        return true;
+      };
+    }
     // A single folder is read at once; only a walk through subfolders has any to read ahead.
-    rules.threads = options_.subfolders ? readers_ : 0;
+    // A window that waits has it read on a thread of the walk's, so that it can repaint.
+    rules.threads = options_.subfolders ? readers_ : (hooks_.waiting && readers_ > 0 ? 1 : 0);
     platform::Walk walk(std::move(*opened), std::move(rules));
     ExtractFolders(walk);
   }

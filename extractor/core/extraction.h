@@ -48,6 +48,9 @@ struct ExtractHooks {
   /// Each folder the walk through subfolders enters below the listed one, by its path, before
   /// its entries.
   std::function<void(std::string_view path)> entered;
+  /// Runs about every 20 ms while the walk waits for a folder still being read (a folder of a
+  /// million entries takes a second), so that a window can repaint; empty: the walk just waits.
+  std::function<void()> waiting;
 };
 
 /// How the list is written.
