@@ -8,6 +8,7 @@ std::string_view TreePageRowsScript() {
   static constexpr std::string_view kScript = R"js(
 (function () {
   var held = {}, labels = {}, holders = {}, rowHeight = 0, watcher = null, forced = null;
+  var lastWanted = "", lastFound = [];  // the last find's text and the runs that held it
 
   function rowsOf(place) {
     var name = forced === null ? "data-rows" : forced ? "data-all" : "data-direct";
@@ -215,10 +216,22 @@ std::string_view TreePageRowsScript() {
     find: function (text) {
       if (!text) return 0;
       var wanted = escaped(text).toLowerCase(), found = [];
-      for (var part in held) {
-        var list = lowered(part);
-        if (list !== undefined && list.indexOf(wanted) >= 0) found.push(part);
+      // As the text is typed, each one holds the one before: only the runs that held that one
+      // can hold it, and those of them still held are searched.
+      var among = lastWanted && wanted.indexOf(lastWanted) >= 0 ? lastFound : null;
+      if (among) {
+        for (var k = 0; k < among.length; k++) {
+          var kept = held[among[k]] !== undefined ? lowered(among[k]) : undefined;
+          if (kept !== undefined && kept.indexOf(wanted) >= 0) found.push(among[k]);
+        }
+      } else {
+        for (var part in held) {
+          var list = lowered(part);
+          if (list !== undefined && list.indexOf(wanted) >= 0) found.push(part);
+        }
       }
+      lastWanted = wanted;
+      lastFound = found.slice();
       for (var i = 0; i < found.length; i++) makePart(found[i]);
       return found.length;
     },
