@@ -37,6 +37,7 @@
 #include "platform/error.h"
 #include "platform/file_writer.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
 
@@ -130,6 +131,9 @@ void TFMain::Start() {
   };
   const lister::RunOutcome outcome = lister::RunTree(root, setup, listing);
   const auto took = std::chrono::steady_clock::now() - began;
+  // The walk's readers freed its folders in their own memory pools, which would stay the
+  // process's.
+  platform::ReturnFreedMemory();
   pane_.Flush();
   RichEdit1->Refresh();  // the run's last lines in view now, not at the next refresh
   RichEdit1->horizontalScrollBar()->setValue(0);  // the tree's first column, not a line's end

@@ -16,6 +16,10 @@ bool RunsAsSuperuser();
 /// POSIX.
 void UseBinaryStandardStreams();
 
+/// Gives the memory the process has freed back to the system where the allocator keeps it
+/// (glibc keeps what other threads freed in their own arenas); nothing to do on Windows.
+void ReturnFreedMemory();
+
 /// True when descriptor `fd` is a terminal (a console on Windows).
 bool IsTerminal(int fd);
 

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@ void RaiseOpenFileLimit() {
 }
 
 bool RunsAsSuperuser() { return geteuid() == 0; }
+
+void ReturnFreedMemory() { malloc_trim(0); }
 
 void UseBinaryStandardStreams() {}
 

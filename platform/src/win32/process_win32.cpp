@@ -13,6 +13,8 @@ void RaiseOpenFileLimit() {}
 
 bool RunsAsSuperuser() { return false; }
 
+void ReturnFreedMemory() {}
+
 void UseBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
