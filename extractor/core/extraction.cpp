@@ -23,8 +23,7 @@ bool EndsInSeparator(const std::string& path) {
 // Draws the line of every file of `folder` that is listed.
 // A folder drawn before and given back comes again with its lines' memory.
 std::shared_ptr<FolderLines> LinesToDrawInto(platform::WalkFolder& folder) {
-  if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<FolderLines>();
-  auto lines = std::static_pointer_cast<FolderLines>(std::move(folder.prepared));
+  auto lines = platform::PreparedToReuse<FolderLines>(folder);
   lines->bytes.clear();
   lines->ends.clear();
   lines->shown.clear();

@@ -23,8 +23,7 @@ namespace {
 
 // A folder drawn before and given back comes again with its lines' memory.
 std::shared_ptr<DrawnFolder> FolderToDrawInto(platform::WalkFolder& folder) {
-  if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<DrawnFolder>();
-  auto drawn = std::static_pointer_cast<DrawnFolder>(std::move(folder.prepared));
+  auto drawn = platform::PreparedToReuse<DrawnFolder>(folder);
   drawn->text.Clear();
   drawn->document.Clear();
   drawn->files.clear();

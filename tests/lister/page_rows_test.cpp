@@ -17,6 +17,7 @@
 #include "lister/app/web_preview.h"
 #include "lister/core/stylesheet.h"
 #include "lister/core/xslt_transform.h"
+#include "tests/lister/preview_window.h"
 #include "tests/lister/web_engine_support.h"
 #include "tests/lister/web_fixture.h"
 #include "tests/support/temp_tree.h"
@@ -26,23 +27,7 @@ using namespace web_fixture;
 
 namespace {
 
-struct Harness {
-  testing_support::TempTree tree;
-  QWidget window;
-  std::unique_ptr<WebPreview> preview;
-  FindBar* find = nullptr;
-
-  Harness() {
-    lister::EnsureStylesheet(tree.root());
-    auto* layout = new QVBoxLayout(&window);
-    preview = std::make_unique<WebPreview>(tree.root(), &window);
-    layout->addWidget(preview->WebBrowser2());
-    find = preview->AddFindBar(&window, layout);
-    window.resize(800, 600);
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
-  }
-  QWebEngineView* view() const { return preview->WebBrowser2(); }
+struct Harness : PreviewWindow {
   bool show(const std::string& body) {
     tree.file("tree.xml", Document(body));
     QSignalSpy shown(preview.get(), &WebPreview::previewShown);

@@ -27,6 +27,7 @@
 #include "lister/app/preview_menu.h"
 #include "lister/app/web_preview.h"
 #include "lister/core/stylesheet.h"
+#include "tests/lister/preview_window.h"
 #include "tests/lister/web_engine_support.h"
 #include "tests/lister/web_fixture.h"
 #include "tests/support/temp_tree.h"
@@ -55,24 +56,7 @@ class FileManagerStub : public QObject {
 
 namespace {
 
-// A shown window holding the preview of a temporary data folder.
-struct Harness {
-  testing_support::TempTree tree;
-  QWidget window;
-  std::unique_ptr<WebPreview> preview;
-  FindBar* find = nullptr;
-
-  Harness() {
-    lister::EnsureStylesheet(tree.root());
-    auto* layout = new QVBoxLayout(&window);
-    preview = std::make_unique<WebPreview>(tree.root(), &window);
-    layout->addWidget(preview->WebBrowser2());
-    find = preview->AddFindBar(&window, layout);
-    window.resize(800, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-  }
-  QWebEngineView* view() const { return preview->WebBrowser2(); }
+struct Harness : PreviewWindow {
   void write(const std::string& body) { tree.file("tree.xml", Document(body)); }
   // Shows the tab and waits until its page (or error text) has loaded.
   bool show() {
