@@ -13,6 +13,8 @@ namespace {
 // How long after the release the page's navigation may still come: the engine asks some time
 // after the click, more on a busy machine. Only the released link's own address ever matches.
 constexpr qint64 kNavigationMs = 10000;
+// Clicks still waiting for their navigation; beyond this the oldest is given up.
+constexpr std::size_t kPendingReleases = 16;
 
 // Script of the program's own world: `pressedLink` is that world's, out of the page's reach.
 // The link at a point is the nearest link element at or around the element there.
@@ -60,44 +62,74 @@ void DesktopLinkPage::OnButton(bool press, QPointF point) {
   // Asked before the engine is handed the input; the page answers for the DOM it then holds.
   const QString at = PointArguments(point);
   if (press) {
-    releasedLink_.clear();
     runJavaScript(QString("%1 var pressedLink = linkAt(%2);").arg(kLinkAt, at),
                   QWebEngineScript::ApplicationWorld);
     return;
   }
-  const quint64 release = ++releases_;
-  releasedLink_.clear();
-  requested_.clear();
-  sinceRelease_.start();
+  // Each release waits for its own navigation: on a busy machine the engine may ask for the
+  // first link only after a second click, and that first click must not be lost.
+  Forget();
+  if (releases_.size() >= kPendingReleases) releases_.pop_front();
+  Release release;
+  release.number = ++lastRelease_;
+  release.since.start();
+  releases_.push_back(release);
   QPointer<DesktopLinkPage> self(this);
+  const quint64 number = release.number;
   runJavaScript(QString("%1 var pressedLink; (function () { var link = linkAt(%2);"
                         " var same = link !== null && link === pressedLink; pressedLink = null;"
                         " return same && typeof link.href === 'string' ? link.href : ''; })()")
                     .arg(kLinkAt, at),
-                QWebEngineScript::ApplicationWorld, [self, release](const QVariant& href) {
-                  if (!self || release != self->releases_) return;
-                  self->releasedLink_ = QUrl(href.toString());
-                  self->OpenWhenMatched();
+                QWebEngineScript::ApplicationWorld, [self, number](const QVariant& href) {
+                  if (self) self->Answered(number, QUrl(href.toString()));
                 });
 }
 
-void DesktopLinkPage::Requested(const QUrl& url) {
-  if (!sinceRelease_.isValid() || sinceRelease_.elapsed() > kNavigationMs) return;
-  requested_.append(url);
+void DesktopLinkPage::Answered(quint64 release, const QUrl& link) {
+  for (auto it = releases_.begin(); it != releases_.end(); ++it) {
+    if (it->number != release) continue;
+    if (link.isEmpty() || !MayOpen(link)) {
+      releases_.erase(it);
+    } else {
+      it->link = link;
+      it->answered = true;
+    }
+    break;
+  }
   OpenWhenMatched();
 }
 
+void DesktopLinkPage::Requested(const QUrl& url) {
+  Forget();
+  if (releases_.empty()) return;
+  // Only a release made before the navigation was asked for may let it out.
+  requested_.push_back({url, lastRelease_});
+  OpenWhenMatched();
+}
+
+void DesktopLinkPage::Forget() {
+  while (!releases_.empty() && releases_.front().since.elapsed() > kNavigationMs) {
+    releases_.pop_front();
+  }
+  const quint64 oldest = releases_.empty() ? lastRelease_ + 1 : releases_.front().number;
+  // A navigation asked for before every release still waiting can match none of them.
+  std::erase_if(requested_, [oldest](const Navigation& n) { return n.after < oldest; });
+}
+
 void DesktopLinkPage::OpenWhenMatched() {
-  if (releasedLink_.isEmpty() || !MayOpen(releasedLink_)) return;
-  for (const QUrl& url : requested_) {
-    if (!SameAddress(url, releasedLink_)) continue;
-    QUrl link = releasedLink_;
-    if (link.scheme().compare("file", Qt::CaseInsensitive) == 0) link.setHost(QString());
-    releasedLink_.clear();  // one click, one opening
-    requested_.clear();
-    sinceRelease_.invalidate();
-    QDesktopServices::openUrl(link);
-    return;
+  // Releases are matched in order: one click, one opening.
+  for (auto release = releases_.begin(); release != releases_.end(); ++release) {
+    if (!release->answered) return;  // a later one must not overtake it
+    for (auto n = requested_.begin(); n != requested_.end(); ++n) {
+      if (n->after < release->number || !SameAddress(n->url, release->link)) continue;
+      QUrl link = release->link;
+      if (link.scheme().compare("file", Qt::CaseInsensitive) == 0) link.setHost(QString());
+      requested_.erase(n);
+      releases_.erase(release);
+      QDesktopServices::openUrl(link);
+      OpenWhenMatched();
+      return;
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <deque>
 #include <functional>
+#include <vector>
 
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
@@ -38,16 +40,30 @@ class DesktopLinkPage : public QWebEnginePage {
   void OnNewWindow(QWebEngineNewWindowRequest& request);
   /// Notes the press or release of a button that follows links, at `point` in the view.
   void OnButton(bool press, QPointF point);
-  /// Records a navigation the page asked for; it leaves only if it matches the released link.
+  /// The page has said which link `release` was both pressed and released on (none: empty).
+  void Answered(quint64 release, const QUrl& link);
+  /// Records a navigation the page asked for; it leaves only if it matches a released link.
   void Requested(const QUrl& url);
-  /// Hands the released link to the desktop once the page has asked to go there.
+  /// Drops the releases whose navigation never came, and navigations nothing can match.
+  void Forget();
+  /// Hands each released link, oldest first, to the desktop once the page has asked to go there.
   void OpenWhenMatched();
   bool MayOpen(const QUrl& url) const;
 
+  struct Release {
+    quint64 number = 0;
+    bool answered = false;  // the page has said which link it was
+    QUrl link;
+    QElapsedTimer since;
+  };
+  struct Navigation {
+    QUrl url;
+    quint64 after = 0;  // the latest release when it was asked for
+  };
+
   QStringList desktopSchemes_;
   std::function<bool(const QUrl&)> mayLoad_;
-  quint64 releases_ = 0;  // the latest release's number; an older answer is stale
-  QUrl releasedLink_;     // the link both pressed and released on, once the page has said
-  QElapsedTimer sinceRelease_;
-  QList<QUrl> requested_;  // navigations asked for since the latest release
+  quint64 lastRelease_ = 0;
+  std::deque<Release> releases_;  // releases on links, oldest first, awaiting their navigation
+  std::vector<Navigation> requested_;
 };
