@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "tests/support/temp_tree.h"
 
 namespace testing_support {
@@ -54,8 +56,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdError = err;
   PROCESS_INFORMATION info{};
   ProcessResult result;
-  if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &startup, &info)) {
+  // Wine has been seen, once in hundreds of runs, to fail a start that works when asked again;
+  // the program did not run then, so asking again changes nothing it is tested for.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &info) != 0;
+    if (!started) startError = GetLastError();
+  }
+  if (started) {
     WaitForSingleObject(info.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
@@ -67,6 +78,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   CloseHandle(err);
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
+  if (!started)
+    result.err += "could not start " + program + ": error " + std::to_string(startError);
   return result;
 }
 
