@@ -15,10 +15,12 @@ namespace lister {
 /// script (TreePageRowsScript) makes them into the very elements they would have been when they
 /// come near the view or are asked for. The page's first rows are written as they are.
 struct HeldRows {
-  /// Rows written as they are before the holding begins: more than a few screens.
-  std::size_t firstRows = 2000;
+  /// Rows written as they are before the holding begins: more than a few screens. Every row
+  /// the page holds as elements is one the engine's find walks through each time (about a
+  /// second for 3,000 rows at a million files), so no more are made than are seen.
+  std::size_t firstRows = 1000;
   /// The size of one held run of rows, which the page makes at once.
-  std::size_t partBytes = std::size_t{48} << 10;
+  std::size_t partBytes = std::size_t{24} << 10;
 };
 
 /// Renders the tree document `bytes` (address `url`, for messages) as the carried stylesheet

@@ -560,6 +560,7 @@ class WebPreviewTest : public QObject {
     for (int i = 0; i < kLevels; ++i) body += End();
     h.write(body);
     QVERIFY(h.show());
+    h.js("RamivueRows.makeAll()");  // rows past the first ones are made as they come near
     QCOMPARE(h.js("document.querySelectorAll('.clsItem').length").toInt(), 2 * kLevels);
     QCOMPARE(h.js("document.querySelectorAll('a').length").toInt(), kLevels);
     // The engine nests at most 512 elements; the page stays below that.
