@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/error.h"
@@ -194,6 +196,34 @@ TEST(Walk, FailuresComeInTheirTurnAndTheWalkGoesOn) {
     EXPECT_TRUE(WalkAll(t.root(), Rules(threads)).text == inStep.text);
     EXPECT_TRUE(WalkAll(t.root(), Tight(threads)).text == inStep.text);
   }
+}
+
+TEST(Walk, ReadersJoinWhileReadsWaitForTheDisk) {
+  TempTree t;
+  MakeHostile(t);
+  const std::string reference = WalkAll(t.root(), Rules(0)).text;
+  // Every open takes long, and the seam says that the disk was waited for.
+  std::mutex guard;
+  std::set<std::thread::id> readers;
+  platform::ScopedFault fault([&](platform::Op op, std::string_view) {
+    if (op == platform::Op::DiskWait) return 1;
+    if (op == platform::Op::OpenFolder) {
+      {
+        const std::lock_guard<std::mutex> hold(guard);
+        readers.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return 0;
+  });
+  // A walk of 50 folders at 3 ms each leaves the added readers time to come; it is run again
+  // in case a busy machine kept them from their turn.
+  for (int attempt = 0; attempt < 3 && readers.size() <= 3; ++attempt) {
+    EXPECT_TRUE(WalkAll(t.root(), Rules(2)).text == reference);
+  }
+  // More than the two readers and the consumer read, and the walk stayed the same.
+  EXPECT_GT(readers.size(), 3u);
+  EXPECT_TRUE(WalkAll(t.root(), Tight(2)).text == reference);
 }
 
 TEST(Walk, PrepareRunsForEveryFolderAndWhatItThrowsComesInItsTurn) {

@@ -13,6 +13,8 @@ enum class Op {
   WriteFile,    // writing bytes to an output file (asked once per flush)
   RenameFile,   // replacing a file by its temporary twin
   UnnamedTwin,  // making a twin without a name; when it fails the writer takes a hidden name
+  DiskWait,     // a folder's read took long: non-zero counts it as waiting for the disk, which
+                // the system did not count (the walk then adds readers for a while)
 };
 
 /// Returns the errno to fail with, or 0 to let the call go ahead. `path` is the full path the

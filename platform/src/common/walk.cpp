@@ -11,7 +11,9 @@
 #include <thread>
 #include <utility>
 
+#include "disk_reads.h"
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -96,6 +98,20 @@ constexpr int kShortageWaits = 200;
 constexpr int kLoneShortageWaits = 20;
 constexpr auto kShortageWait = std::chrono::milliseconds(5);
 
+// A disk that makes reads wait keeps more of them under way than there are processors: readers
+// beyond one per processor, this many per reader, join the walk while reads wait for it. A warm
+// walk never starts them: there, more threads than processors only contend.
+constexpr std::size_t kSlowReadersPerReader = 2;
+constexpr std::size_t kMostSlowReaders = 64;
+// An open, or a listing beyond its entries' share, that takes this long waited for the disk.
+constexpr auto kSlowRead = std::chrono::microseconds(250);
+constexpr auto kSlowReadPerEntry = std::chrono::microseconds(2);
+// How long the slow readers go on after the last read that waited, and how often they look.
+constexpr auto kSlowSpell = std::chrono::milliseconds(100);
+constexpr auto kSlowReaderLook = std::chrono::milliseconds(10);
+
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 std::uint64_t WalkFolder::Size(std::size_t index) const {
@@ -149,7 +165,14 @@ struct Walk::State {
   // Each reader's own, touched by it alone: folders to read into, their memory kept.
   std::vector<std::vector<std::unique_ptr<WalkFolder>>> spares;
   std::vector<std::unique_ptr<WalkFolder>> given;  // back from the consumer, not yet handed on
-  std::vector<std::thread> threads;
+  std::vector<std::thread> threads;                // the consumer's own: started and joined by it
+  // Readers for a disk that makes reads wait (see kSlowReadersPerReader), numbered after the
+  // others; started by the consumer once a read waited.
+  std::size_t slowReaders = 0;
+  bool slowReadersStarted = false;                     // the consumer's own
+  std::atomic<bool> aReadWaited{false};                // some read waited for the disk
+  std::atomic<Clock::rep> slowUntil{0};                // the slow readers read until then
+  std::condition_variable slowWork;                    // the slow readers wait here
   std::vector<std::shared_ptr<const Folder>> closing;  // given up, to be closed unlocked
   // Taken for the consumer and not yet handed to it (the consumer's own).
   struct Taken {
@@ -313,6 +336,8 @@ struct Walk::State {
     std::shared_ptr<const Folder> folder;
     std::exception_ptr failure;
     bool listed = false;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point opened = started;
     try {
       if (node == root) {
         folder = root->folder;
@@ -322,6 +347,7 @@ struct Walk::State {
           auto parent = ParentFolder(node);
           JoinInto(result->path, parent->path(), node->name);
           folder = OpenBelow(*parent, node->name, node, &result->path);
+          opened = Clock::now();
         } catch (const Starved&) {
           Retreat(node);
           result->entries.clear();
@@ -337,12 +363,34 @@ struct Walk::State {
       if (folder && !cancelFlag.load(std::memory_order_relaxed)) {
         listed = true;
         List(*result, folder);
+        NoteWait(opened - started, Clock::now() - opened, result->entries.size(), result->path);
       }
     } catch (...) {
       failure = std::current_exception();
     }
     if (!listed) result->entries.clear();
     return Finish(node, std::move(result), std::move(folder), failure, maker);
+  }
+
+  // Lets the slow readers read for a while when the open or the listing waited for the disk.
+  void NoteWait(Clock::duration open, Clock::duration list, std::size_t entries,
+                const std::string& path) {
+    if (slowReaders == 0) return;
+    if (open < kSlowRead && list < kSlowRead + kSlowReadPerEntry * entries) return;
+    // Long, but a thread that was only preempted has read nothing from the disk since.
+    thread_local std::uint64_t diskReadsSeen = 0;
+    const std::uint64_t diskReads = ThreadDiskReads();
+    const bool fromDisk = diskReads > diskReadsSeen || InjectedFault(Op::DiskWait, path) != 0;
+    diskReadsSeen = diskReads;
+    if (!fromDisk) return;
+    const Clock::time_point now = Clock::now();
+    const bool spellOver = Clock::time_point(Clock::duration(slowUntil.load())) < now;
+    slowUntil.store((now + kSlowSpell).time_since_epoch().count());
+    aReadWaited.store(true, std::memory_order_relaxed);
+    if (spellOver) slowWork.notify_all();
+  }
+  bool SlowSpell() const {
+    return Clock::now() < Clock::time_point(Clock::duration(slowUntil.load()));
   }
 
   // A folder given back earlier, emptied but with its memory, or a new one.
@@ -546,38 +594,60 @@ struct Walk::State {
     return false;
   }
 
+  // A reader's loop; a slow reader reads only while reads wait for the disk.
   void ReaderLoop(std::size_t maker) {
+    const bool slow = maker >= rules.threads;
     Locked guard(*this);
     for (;;) {
       if (cancelled) return;
       if (!recycled[maker].empty()) {
-        // Kept to read into again, or freed, by the thread that made it: freeing another
-        // thread's memory contends for that thread's malloc arena.
         auto spent = std::move(recycled[maker]);
         recycled[maker].clear();
         guard.unlock();
-        auto& spare = spares[maker];
-        for (auto& folder : spent) {
-          if (spare.size() == kSpares) break;
-          // A large folder's memory is not kept for the small ones that mostly follow.
-          if (folder->entries.capacity() > kSpareEntries) continue;
-          folder->folder.reset();  // no descriptor is held for a spare
-          spare.push_back(std::move(folder));
-        }
-        spent.clear();
+        KeepSpares(maker, spent);
         guard.lock();
         continue;
       }
-      if (Node* n = Pick(maker)) {
+      if (Node* n = !slow || SlowSpell() ? Pick(maker) : nullptr) {
         Begin(n);
         guard.unlock();
         while (n) n = Read(n, maker);
         guard.lock();
         continue;
       }
+      if (slow) {
+        slowWork.wait_for(guard.get(), kSlowReaderLook);
+        continue;
+      }
       ++idleReaders;
       work.wait(guard.get());
       --idleReaders;
+    }
+  }
+
+  // Folders back from the consumer: kept to read into again, or freed, by the thread that made
+  // them, since freeing another thread's memory contends for that thread's malloc arena.
+  void KeepSpares(std::size_t maker, std::vector<std::unique_ptr<WalkFolder>>& spent) {
+    auto& spare = spares[maker];
+    for (auto& folder : spent) {
+      if (spare.size() == kSpares) break;
+      // A large folder's memory is not kept for the small ones that mostly follow.
+      if (folder->entries.capacity() > kSpareEntries) continue;
+      folder->folder.reset();  // no descriptor is held for a spare
+      spare.push_back(std::move(folder));
+    }
+    spent.clear();
+  }
+
+  void StartSlowReaders() {
+    slowReadersStarted = true;
+    for (std::size_t i = 0; i < slowReaders; ++i) {
+      const std::size_t maker = rules.threads + i;
+      try {
+        threads.emplace_back([this, maker] { ReaderLoop(maker); });
+      } catch (const std::system_error&) {
+        break;  // as many as the system gives
+      }
     }
   }
 
@@ -593,6 +663,7 @@ struct Walk::State {
   // Takes the next folder in walk order, waiting for it, and the read ones right after it:
   // one lock for a batch.
   void TakeBatch() {
+    if (!slowReadersStarted && aReadWaited.load(std::memory_order_relaxed)) StartSlowReaders();
     Locked guard(*this);
     for (auto& folder : given) recycled[folder->maker].push_back(std::move(folder));
     given.clear();
@@ -652,8 +723,9 @@ Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::m
   s.rootPath = root.path();
   s.root->folder = s.Share(std::move(root));
   s.head = s.tail = s.unreadHead = s.unreadTail = s.root;
-  s.recycled.resize(s.rules.threads);
-  s.spares.resize(s.rules.threads);
+  s.slowReaders = std::min(s.rules.threads * kSlowReadersPerReader, kMostSlowReaders);
+  s.recycled.resize(s.rules.threads + s.slowReaders);
+  s.spares.resize(s.rules.threads + s.slowReaders);
   for (std::size_t i = 0; i < s.rules.threads; ++i) {
     try {
       s.threads.emplace_back([&s, i] { s.ReaderLoop(i); });
@@ -671,6 +743,7 @@ Walk::~Walk() {
     s.cancelFlag.store(true, std::memory_order_relaxed);
   }
   s.work.notify_all();
+  s.slowWork.notify_all();
   for (auto& t : s.threads) t.join();
   // Every node left is in the order list or above one that is.
   std::vector<Node*> left;
