@@ -109,7 +109,7 @@ struct WalkRules {
   std::size_t maxAheadEntries = 1u << 15;
   std::size_t maxOpen = 128;
 
-  /// Threads sized to the processors this process may run on.
+  /// Threads sized to the processors this process may run on, one left to the consumer.
   static std::size_t DefaultWalkThreads();
 };
 

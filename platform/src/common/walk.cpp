@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/fault.h"
 #include "platform/paths.h"
+#include "processors.h"
 
 namespace platform {
 namespace {
@@ -716,6 +717,14 @@ struct Walk::State {
     if (wake) work.notify_all();
   }
 };
+
+std::size_t WalkRules::DefaultWalkThreads() {
+  // One processor is left to the consumer, which draws every folder's lines in order and is
+  // busy for most of a walk: a reader beside it on its processor delays every folder after it
+  // (on 8 processors, 0.45 s with 8 readers and 0.39 s with 7). On two, both readers gain more.
+  const std::size_t processors = UsableProcessors();
+  return processors > 2 ? processors - 1 : processors;
+}
 
 Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::move(rules))) {
   State& s = *state_;

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "platform/walk.h"
+#include "processors.h"
 
 namespace platform {
 
-std::size_t WalkRules::DefaultWalkThreads() {
+std::size_t UsableProcessors() {
   // The processors this process may run on (taskset narrows them), not all the machine has.
   cpu_set_t set;
   CPU_ZERO(&set);

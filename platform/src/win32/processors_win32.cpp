@@ -1,12 +1,13 @@
 #include <windows.h>
 
 #include <bit>
+#include <cstdint>
 
-#include "platform/walk.h"
+#include "processors.h"
 
 namespace platform {
 
-std::size_t WalkRules::DefaultWalkThreads() {
+std::size_t UsableProcessors() {
   // The processors this process may run on (its affinity mask), not all the machine has.
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;
