@@ -311,7 +311,7 @@ TEST_F(ReadAheadTest, DescriptorsStayBounded) {
     return most;
   };
   const platform::WalkRules rules;
-  const int bound = static_cast<int>(rules.maxOpen + 2 * rules.threads);
+  const int bound = static_cast<int>(rules.maxOpen + 2 * rules.MostReaders());
   const int inStep = mostOpen(FixedRunOptions(), ReadAhead::Off);
   EXPECT_LE(mostOpen(FixedRunOptions(), ReadAhead::On), inStep + bound);
   // Folders read without their sizes keep their descriptor until the run draws their files.

@@ -333,8 +333,8 @@ TEST_F(WalkTest, CombDeeperThanTheDescriptorLimitIsWalkedWhole) {
               3 + 2 * (2 * depth) + 2 * depth + 1);
     // A bounded number, nowhere near one per level: the walk's budget, what each reading
     // thread holds in its call, and the outputs.
-    EXPECT_LE(mostOpen, before + platform::WalkRules().maxOpen +
-                            2 * platform::WalkRules::DefaultWalkThreads() + 4);
+    EXPECT_LE(mostOpen,
+              before + platform::WalkRules().maxOpen + 2 * platform::WalkRules().MostReaders() + 4);
   }
   testing_support::RemoveBelow(R);
 }

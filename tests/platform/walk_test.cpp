@@ -279,14 +279,14 @@ TEST(Walk, DeepTreesStayWithinTheirDescriptorsAtAnyDepth) {
     const Walked inStep = WalkAll(t.path(tree), Rules(0));
     for (const std::size_t threads : {2, 8}) {
       WalkRules rules = Rules(threads);
-      const std::size_t maxOpen = rules.maxOpen;
+      const std::size_t bound = rules.maxOpen + 2 * rules.MostReaders() + 1;
       Walked ahead;
       {
         const testing_support::SoftFileLimit limit(testing_support::OpenDescriptors() + 400);
         ahead = WalkAll(t.path(tree), std::move(rules));
       }
       EXPECT_TRUE(ahead.text == inStep.text) << tree;
-      EXPECT_LE(ahead.mostOpen, maxOpen + 2 * threads + 1) << tree;
+      EXPECT_LE(ahead.mostOpen, bound) << tree;
     }
   }
   testing_support::RemoveBelow(t.root());

@@ -111,6 +111,9 @@ struct WalkRules {
 
   /// Threads sized to the processors this process may run on, one left to the consumer.
   static std::size_t DefaultWalkThreads();
+  /// The most reading threads a walk by these rules runs at once: `threads`, and the ones that
+  /// join them while reads wait for the disk.
+  std::size_t MostReaders() const;
 };
 
 class Walk {

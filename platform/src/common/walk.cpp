@@ -726,13 +726,17 @@ std::size_t WalkRules::DefaultWalkThreads() {
   return processors > 2 ? processors - 1 : processors;
 }
 
+std::size_t WalkRules::MostReaders() const {
+  return threads + std::min(threads * kSlowReadersPerReader, kMostSlowReaders);
+}
+
 Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::move(rules))) {
   State& s = *state_;
   s.root = new Node;
   s.rootPath = root.path();
   s.root->folder = s.Share(std::move(root));
   s.head = s.tail = s.unreadHead = s.unreadTail = s.root;
-  s.slowReaders = std::min(s.rules.threads * kSlowReadersPerReader, kMostSlowReaders);
+  s.slowReaders = s.rules.MostReaders() - s.rules.threads;
   s.recycled.resize(s.rules.threads + s.slowReaders);
   s.spares.resize(s.rules.threads + s.slowReaders);
   for (std::size_t i = 0; i < s.rules.threads; ++i) {
