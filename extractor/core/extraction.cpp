@@ -13,6 +13,11 @@ struct FolderLines {
   std::string bytes;
   std::vector<std::uint32_t> ends;
   std::vector<bool> shown;  // the line is displayable as it is
+  void Clear() {
+    bytes.clear();
+    ends.clear();
+    shown.clear();
+  }
 };
 
 bool EndsInSeparator(const std::string& path) {
@@ -21,17 +26,9 @@ bool EndsInSeparator(const std::string& path) {
 }
 
 // Draws the line of every file of `folder` that is listed.
-// A folder drawn before and given back comes again with its lines' memory.
-std::shared_ptr<FolderLines> LinesToDrawInto(platform::WalkFolder& folder) {
-  auto lines = platform::PreparedToReuse<FolderLines>(folder);
-  lines->bytes.clear();
-  lines->ends.clear();
-  lines->shown.clear();
-  return lines;
-}
-
 void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
-  std::shared_ptr<FolderLines> lines = LinesToDrawInto(folder);
+  // A folder drawn before and given back comes again with its lines' memory.
+  std::shared_ptr<FolderLines> lines = platform::PreparedToReuse<FolderLines>(folder);
   // Each reading thread's own, so that drawing a folder allocates nothing once it has grown.
   thread_local std::string path;
   path = folder.path;

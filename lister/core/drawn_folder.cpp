@@ -21,15 +21,6 @@ FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
 
 namespace {
 
-// A folder drawn before and given back comes again with its lines' memory.
-std::shared_ptr<DrawnFolder> FolderToDrawInto(platform::WalkFolder& folder) {
-  auto drawn = platform::PreparedToReuse<DrawnFolder>(folder);
-  drawn->text.Clear();
-  drawn->document.Clear();
-  drawn->files.clear();
-  return drawn;
-}
-
 // Each reading thread's own, so that drawing a folder allocates nothing once they have grown.
 struct Scratch {
   std::string columns, line, node, stem, sizeText;
@@ -38,7 +29,8 @@ struct Scratch {
 }  // namespace
 
 void FolderDrawer::Draw(platform::WalkFolder& folder) const {
-  std::shared_ptr<DrawnFolder> drawn = FolderToDrawInto(folder);
+  // A folder drawn before and given back comes again with its lines' memory.
+  std::shared_ptr<DrawnFolder> drawn = platform::PreparedToReuse<DrawnFolder>(folder);
   thread_local Scratch scratch;
   std::string& columns = scratch.columns;
   std::string& line = scratch.line;

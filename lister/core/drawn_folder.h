@@ -46,6 +46,12 @@ struct DrawnFolder {
   std::vector<std::uint32_t> files;  // the entry of each file line (each has a node when there
                                      // is a document)
   std::size_t Bytes() const { return text.Bytes() + document.Bytes(); }
+  /// Empties it, its memory kept for the next folder.
+  void Clear() {
+    text.Clear();
+    document.Clear();
+    files.clear();
+  }
 };
 
 /// Where a walk is in a folder's drawn lines.

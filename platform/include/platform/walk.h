@@ -70,12 +70,15 @@ struct WalkFolder {
   std::uint64_t Size(std::size_t index) const;
 };
 
-/// For a `prepare` that reuses memory: what it made of an earlier folder, when `folder` came
-/// with it and nobody else holds it (so it is a T, the same `prepare`'s making), else a new T.
+/// For a `prepare` that reuses memory: what it made of an earlier folder, emptied by its
+/// `Clear()` with its memory kept, when `folder` came with it and nobody else holds it (so it
+/// is a T, the same `prepare`'s making), else a new T.
 template <class T>
 std::shared_ptr<T> PreparedToReuse(WalkFolder& folder) {
   if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<T>();
-  return std::static_pointer_cast<T>(std::move(folder.prepared));
+  auto reused = std::static_pointer_cast<T>(std::move(folder.prepared));
+  reused->Clear();
+  return reused;
 }
 
 /// Whether sizes are read with the listings.
