@@ -44,6 +44,15 @@ struct Node {
   std::shared_ptr<const Folder> from;  // the parent's folder, taken when the read began
   std::unique_ptr<WalkFolder> result;
   std::exception_ptr failure;
+  std::size_t maker = 0;  // the reading thread that made it, which frees or reuses it
+
+  // Empties a spent node for another folder; its name's memory stays.
+  void Reuse() {
+    std::string kept = std::move(name);
+    kept.clear();
+    *this = Node();
+    name = std::move(kept);
+  }
 };
 
 // WalkFolder::maker of a folder the consumer read itself.
@@ -89,6 +98,11 @@ constexpr std::size_t kReach = 2 * kBatch;
 // only, so that all the readers keep no more than the room ahead holds.
 constexpr std::size_t kSpares = 32;
 constexpr std::size_t kSpareEntries = 128;
+// Nodes given back to a reader that it keeps to make its next ones from, and how many may wait
+// for it to take them (beyond that the consumer frees them itself): a walk makes and frees a
+// node for every folder, and a node freed on another thread contends for its maker's arena.
+constexpr std::size_t kSpareNodes = 1024;
+constexpr std::size_t kMostSpentNodes = 4096;
 // How often the consumer's `waiting` is called while it waits for a folder.
 constexpr auto kWaitingCall = std::chrono::milliseconds(20);
 // Tries of the lock before waiting for it: the work done under it is short.
@@ -166,6 +180,8 @@ struct Walk::State {
   // Each reader's own, touched by it alone: folders to read into, their memory kept.
   std::vector<std::vector<std::unique_ptr<WalkFolder>>> spares;
   std::vector<std::unique_ptr<WalkFolder>> given;  // back from the consumer, not yet handed on
+  std::vector<std::vector<Node*>> spentNodes;      // by the reader that made them
+  std::vector<std::vector<Node*>> spareNodes;      // each reader's own, like `spares`
   std::vector<std::thread> threads;                // the consumer's own: started and joined by it
   // Readers for a disk that makes reads wait (see kSlowReadersPerReader), numbered after the
   // others; started by the consumer once a read waited.
@@ -474,7 +490,7 @@ struct Walk::State {
     if (!failure && folder) {
       for (std::size_t i = 0; i < result->entries.size(); ++i) {
         if (result->visits[i] != Visit::Enter) continue;
-        Node* child = new Node;
+        Node* child = NewNode(maker);
         child->parent = node;
         child->name = result->entries[i].name;
         child->depth = node->depth + 1;
@@ -564,7 +580,7 @@ struct Walk::State {
 
   // The folder reader `maker` reads next, or null: none may begin, or it has memory to free.
   Node* Pick(std::size_t maker) {
-    if (cancelled || !recycled[maker].empty()) return nullptr;
+    if (cancelled || !recycled[maker].empty() || !spentNodes[maker].empty()) return nullptr;
     Node* n = unreadHead;
     if (!n || !MayBegin(n) || (starved && n != head)) {
       if (n && !MayBegin(n)) full = true;  // woken once half of the room is free again
@@ -573,15 +589,48 @@ struct Walk::State {
     return n;
   }
 
-  // Frees `n` once it is taken and no node below it is left, and so on upwards.
+  // Frees `n` once it is taken and no node below it is left, and so on upwards; under the
+  // lock. Its maker gets it back to reuse.
   void Release(Node* n) {
     while (n && n->state == Node::State::Taken && n->live == 0 && n != root) {
       Node* parent = n->parent;
       DropOpen(n);
-      delete n;
+      if (n->maker < spentNodes.size() && spentNodes[n->maker].size() < kMostSpentNodes) {
+        spentNodes[n->maker].push_back(n);
+      } else {
+        delete n;
+      }
       if (parent) --parent->live;
       n = parent;
     }
+  }
+
+  // A node for reader `maker` to fill: one it made before and got back, or a new one.
+  Node* NewNode(std::size_t maker) {
+    if (maker == kConsumer || spareNodes[maker].empty()) {
+      Node* n = new Node;
+      n->maker = maker;
+      return n;
+    }
+    Node* n = spareNodes[maker].back();
+    spareNodes[maker].pop_back();
+    n->Reuse();
+    n->maker = maker;
+    return n;
+  }
+
+  // Nodes back from the consumer, on the thread that made them: kept to reuse, or freed.
+  void KeepSpareNodes(std::size_t maker, std::vector<Node*>& spent) {
+    auto& spare = spareNodes[maker];
+    for (Node* n : spent) {
+      if (spare.size() < kSpareNodes) {
+        n->failure = nullptr;
+        spare.push_back(n);
+      } else {
+        delete n;
+      }
+    }
+    spent.clear();
   }
 
   // Within the room ahead; and beyond it for the few folders the consumer comes to next, which
@@ -598,14 +647,17 @@ struct Walk::State {
   // A reader's loop; a slow reader reads only while reads wait for the disk.
   void ReaderLoop(std::size_t maker) {
     const bool slow = maker >= rules.threads;
+    std::vector<Node*> nodes;  // swapped with the consumer's, so that neither allocates anew
     Locked guard(*this);
     for (;;) {
       if (cancelled) return;
-      if (!recycled[maker].empty()) {
+      if (!recycled[maker].empty() || !spentNodes[maker].empty()) {
         auto spent = std::move(recycled[maker]);
         recycled[maker].clear();
+        nodes.swap(spentNodes[maker]);
         guard.unlock();
         KeepSpares(maker, spent);
+        KeepSpareNodes(maker, nodes);
         guard.lock();
         continue;
       }
@@ -739,6 +791,8 @@ Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::m
   s.slowReaders = s.rules.MostReaders() - s.rules.threads;
   s.recycled.resize(s.rules.threads + s.slowReaders);
   s.spares.resize(s.rules.threads + s.slowReaders);
+  s.spentNodes.resize(s.rules.threads + s.slowReaders);
+  s.spareNodes.resize(s.rules.threads + s.slowReaders);
   for (std::size_t i = 0; i < s.rules.threads; ++i) {
     try {
       s.threads.emplace_back([&s, i] { s.ReaderLoop(i); });
@@ -768,6 +822,11 @@ Walk::~Walk() {
   }
   s.CloseHeldFolders(0);
   s.closing.clear();
+  for (auto* nodes : {&s.spentNodes, &s.spareNodes}) {
+    for (auto& kept : *nodes) {
+      for (Node* n : kept) delete n;
+    }
+  }
   if (s.root) {
     s.root->result.reset();
     s.root->folder.reset();
