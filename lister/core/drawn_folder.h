@@ -7,20 +7,27 @@
 #include <string_view>
 #include <vector>
 
+#include "lister/core/line_sink.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
 #include "platform/walk.h"
 
 namespace lister {
 
-/// Lines back to back, each found by its end.
+/// Lines back to back, each followed by its line end (so that a folder's lines in a row are one
+/// block to write), each found by its end.
 class DrawnLines {
  public:
   void Add(std::string_view line) {
-    bytes_.append(line);
+    bytes_.append(line).append(kLineEnd);
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
+  /// Line `i` without its line end.
   std::string_view operator[](std::size_t i) const {
+    const std::string_view whole = WithEnd(i);
+    return whole.substr(0, whole.size() - kLineEnd.size());
+  }
+  std::string_view WithEnd(std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
@@ -61,6 +68,9 @@ struct LineCursor {
   std::size_t document = 0;
   std::string_view NextText() { return drawn->text[text++]; }
   std::string_view NextDocument() { return drawn->document[document++]; }
+  // The same with their line ends, for LineSink::HeldLine.
+  std::string_view NextTextWithEnd() { return drawn->text.WithEnd(text++); }
+  std::string_view NextDocumentWithEnd() { return drawn->document.WithEnd(document++); }
   /// Past the file lines: at the first subfolder's text line and the first link's node.
   void SkipFiles(bool withDocument) {
     text = drawn->files.size();

@@ -20,7 +20,27 @@ void TextOutput::Line(std::string_view line) {
   if (!file_) return;
   try {
     file_->Write(line);
-    file_->Write("\r\n");
+    file_->Write(kLineEnd);
+  } catch (const platform::SystemError& e) {
+    error_ = e.error();
+    file_.reset();
+  }
+}
+
+void TextOutput::HeldLine(std::string_view lineAndEnd) {
+  if (!file_) return;
+  try {
+    file_->WriteHeld(lineAndEnd);
+  } catch (const platform::SystemError& e) {
+    error_ = e.error();
+    file_.reset();
+  }
+}
+
+void TextOutput::Release() {
+  if (!file_) return;
+  try {
+    file_->Flush();
   } catch (const platform::SystemError& e) {
     error_ = e.error();
     file_.reset();

@@ -21,6 +21,8 @@ class TextOutput : public LineSink {
 
   /// Writes `line` and CR LF. After a failed write, later lines are dropped.
   void Line(std::string_view line) override;
+  void HeldLine(std::string_view lineAndEnd) override;
+  void Release() override;
 
   /// True once creating or writing the output has failed.
   bool Failed() const { return error_ != 0; }

@@ -17,6 +17,14 @@ class DocumentLines : public LineSink {
     if (file_) file_->Line(line);
     if (also_) also_->Line(line);
   }
+  void HeldLine(std::string_view lineAndEnd) override {
+    if (file_) file_->HeldLine(lineAndEnd);
+    if (also_) also_->HeldLine(lineAndEnd);
+  }
+  void Release() override {
+    if (file_) file_->Release();
+    if (also_) also_->Release();
+  }
 
  private:
   LineSink* file_;

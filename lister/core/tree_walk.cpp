@@ -12,6 +12,10 @@
 namespace lister {
 namespace {
 
+constexpr std::string_view kFolderCloseLineAndEnd = "</Tree>\r\n";
+static_assert(kFolderCloseLineAndEnd.substr(0, kFolderCloseLine.size()) == kFolderCloseLine &&
+              kFolderCloseLineAndEnd.substr(kFolderCloseLine.size()) == kLineEnd);
+
 void AppendDisplayName(std::string& out, std::string_view name) {
   if (platform::IsDisplayable(name)) {
     out.append(name);
@@ -82,6 +86,13 @@ void TreeWalk::WalkDir(const std::string& path) {
 }
 
 void TreeWalk::Walk(platform::Walk& walk) {
+  // However the walk ends, the lines held by the outputs are written while their folders are
+  // still here.
+  struct ReleaseAtEnd {
+    TreeWalk& tree;
+    platform::Walk& walk;
+    ~ReleaseAtEnd() { tree.ReleaseSpent(walk); }
+  } releaseAtEnd{*this, walk};
   frames_.clear();
   auto root = walk.Next();
   if (!root) return;  // stopped while it was read
@@ -98,10 +109,12 @@ void TreeWalk::Walk(platform::Walk& walk) {
     }
     const std::size_t i = top.subfolders[top.next++];
     const platform::Entry& entry = top.folder->entries[i];
-    const std::string_view drawn = drawer_ ? top.drawn.NextText() : std::string_view();
-    if (drawer_ && (fixed_ || drawer_->SameFolderLines(setup_.options))) {
-      setup_.text.Line(drawn);
+    if (fixed_) {
+      setup_.text.HeldLine(top.drawn.NextTextWithEnd());
+    } else if (drawer_ && drawer_->SameFolderLines(setup_.options)) {
+      setup_.text.Line(top.drawn.NextText());
     } else {
+      if (drawer_) top.drawn.NextText();
       StartLine(PrefixMode::Bare);
       AppendDisplayName(line_, entry.name);
       setup_.text.Line(line_);
@@ -119,7 +132,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
       if (!Stopping()) setup_.yield();
       continue;
     }
-    if (top.next == top.subfolders.size()) DropSpentLines(top);
+    if (top.next == top.subfolders.size()) DropSpentLines(walk, top);
     Enter(walk, std::move(child), entry.name);
   }
 }
@@ -148,7 +161,9 @@ void TreeWalk::Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder>
   Push(std::move(folder));
   Frame& frame = frames_.back();
   // The node's line depends on the path alone.
-  if (setup_.document && drawer_) {
+  if (setup_.document && fixed_) {
+    HeldNode(frame.drawn.NextDocumentWithEnd());
+  } else if (setup_.document && drawer_) {
     WriteNode(frame.drawn.NextDocument());
   } else if (setup_.document) {
     FolderOpenLine(node_, path_);
@@ -180,10 +195,42 @@ void TreeWalk::Push(std::unique_ptr<platform::WalkFolder> folder) {
   frames_.push_back(std::move(frame));
 }
 
-void TreeWalk::DropSpentLines(Frame& frame) {
+void TreeWalk::DropSpentLines(platform::Walk& walk, Frame& frame) {
   if (!frame.drawn.drawn || frame.drawn.drawn->Bytes() <= kKeptBytes) return;
+  const std::size_t bytes = frame.drawn.drawn->Bytes();
   frame.drawn.drawn = nullptr;
-  frame.folder->prepared.reset();
+  if (!fixed_) {
+    frame.folder->prepared.reset();
+    return;
+  }
+  spentLines_.push_back(std::move(frame.folder->prepared));
+  spentBytes_ += bytes;
+  ReleaseSpentWhenMany(walk);
+}
+
+void TreeWalk::Spend(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder) {
+  if (!fixed_) {
+    walk.Recycle(std::move(folder));
+    return;
+  }
+  if (const auto* drawn = static_cast<const DrawnFolder*>(folder->prepared.get())) {
+    spentBytes_ += drawn->Bytes();
+  }
+  spent_.push_back(std::move(folder));
+  ReleaseSpentWhenMany(walk);
+}
+
+void TreeWalk::ReleaseSpentWhenMany(platform::Walk& walk) {
+  if (spent_.size() >= kMostSpent || spentBytes_ >= kMostSpentBytes) ReleaseSpent(walk);
+}
+
+void TreeWalk::ReleaseSpent(platform::Walk& walk) {
+  setup_.text.Release();
+  if (setup_.document) setup_.document->Release();
+  for (auto& folder : spent_) walk.Recycle(std::move(folder));
+  spent_.clear();
+  spentLines_.clear();
+  spentBytes_ = 0;
 }
 
 void TreeWalk::Extend(Frame& frame) {
@@ -215,9 +262,9 @@ void TreeWalk::Extend(Frame& frame) {
 }
 
 void TreeWalk::Leave(platform::Walk& walk) {
-  WriteNode(kFolderCloseLine);
+  HeldNode(kFolderCloseLineAndEnd);
   if (setup_.events) setup_.events->CloseFolder();
-  walk.Recycle(std::move(frames_.back().folder));
+  Spend(walk, std::move(frames_.back().folder));
   frames_.pop_back();
   if (frames_.empty()) return;
   const Frame& top = frames_.back();
@@ -237,8 +284,8 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
   if (fixed_) {
     for (const std::uint32_t i : drawn.files) {
       setup_.yield();
-      setup_.text.Line(frame.drawn.NextText());
-      if (setup_.document) WriteNode(frame.drawn.NextDocument());
+      setup_.text.HeldLine(frame.drawn.NextTextWithEnd());
+      if (setup_.document) HeldNode(frame.drawn.NextDocumentWithEnd());
       if (setup_.progress) ++setup_.progress->files;
       if (setup_.events) FileEvent(folder, i);
       if (Stopping()) break;
@@ -305,13 +352,15 @@ void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
     setup_.events->CloseFolder();
   }
   if (!setup_.document) return;
-  if (drawer_) {
+  if (fixed_) {
+    HeldNode(frame.drawn.NextDocumentWithEnd());
+  } else if (drawer_) {
     WriteNode(frame.drawn.NextDocument());  // the path's alone
   } else {
     FolderOpenLine(node_, platform::Join(path_, name));
     WriteNode(node_);
   }
-  WriteNode(kFolderCloseLine);
+  HeldNode(kFolderCloseLineAndEnd);
 }
 
 void TreeWalk::StartLine(PrefixMode mode) {
@@ -347,6 +396,10 @@ void TreeWalk::RedrawColumns() {
 
 void TreeWalk::WriteNode(std::string_view line) {
   if (setup_.document) setup_.document->Line(line);
+}
+
+void TreeWalk::HeldNode(std::string_view lineAndEnd) {
+  if (setup_.document) setup_.document->HeldLine(lineAndEnd);
 }
 
 }  // namespace lister

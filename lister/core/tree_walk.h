@@ -97,8 +97,16 @@ class TreeWalk {
   /// Extends path_ by `frame`'s folder, and its columns and stem, for lines drawn in order.
   void Extend(Frame& frame);
   /// Lets go of the lines drawn ahead for `frame`, all written, when they are large.
-  void DropSpentLines(Frame& frame);
+  void DropSpentLines(platform::Walk& walk, Frame& frame);
   static constexpr std::size_t kKeptBytes = 4096;
+  /// A folder left: given back to the walk, or, when its lines drawn ahead were handed to the
+  /// outputs to write from where they are (HeldLine), kept until the outputs have written them.
+  void Spend(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder);
+  void ReleaseSpentWhenMany(platform::Walk& walk);
+  /// Has the outputs write the held lines, then gives the folders kept for them back.
+  void ReleaseSpent(platform::Walk& walk);
+  static constexpr std::size_t kMostSpent = 256;
+  static constexpr std::size_t kMostSpentBytes = 1 << 20;
   void RedrawColumns();
   void Leave(platform::Walk& walk);
   /// The folder's file lines: drawn ahead while the options are still those they were drawn
@@ -113,6 +121,8 @@ class TreeWalk {
   void StartLine(PrefixMode mode);
   /// Hands one line to the document sink.
   void WriteNode(std::string_view line);
+  /// The same for a line with its end that stays until ReleaseSpent.
+  void HeldNode(std::string_view lineAndEnd);
   bool Stopping() const { return setup_.stopRequested != 0; }
 
   WalkSetup setup_;
@@ -127,6 +137,10 @@ class TreeWalk {
   Glyphs columnGlyphs_;  // the vertical and space glyphs columns_ is drawn with
   std::string line_;     // scratch for text lines
   std::string node_;     // scratch for document lines
+  // Left folders and lines whose bytes the outputs may still hold (only when fixed_).
+  std::vector<std::unique_ptr<platform::WalkFolder>> spent_;
+  std::vector<std::shared_ptr<void>> spentLines_;
+  std::size_t spentBytes_ = 0;
 };
 
 }  // namespace lister

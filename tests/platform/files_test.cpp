@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -183,6 +185,92 @@ TEST(FileWriter, NonRegularTargetsAreWrittenInPlace) {
     close(ends[1]);
     EXPECT_EQ(read.get(), bytes);
     close(ends[0]);
+  }
+}
+
+// Bytes written from where they are (WriteHeld) keep their place among copied ones, through
+// short writes (a signal that stops a write to a full pipe part of the way) and more spans than
+// one write takes; a failing write of held bytes keeps the earlier file like any other.
+TEST(FileWriter, HeldBytesKeepTheirPlaceAmongCopiedOnes) {
+  const std::string held = Big(900000);  // stays put while the writer holds views of it
+  std::string expected;
+  const auto writeAll = [&](FileWriter& w) {
+    expected.clear();
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < held.size(); ++i) {
+      // Runs of adjacent pieces (written as one span), a gap now and then, and copied bytes.
+      const std::size_t size = std::min<std::size_t>(1 + (i * 37) % 300, held.size() - at);
+      if (i % 7 == 3) at += 5;
+      if (at >= held.size()) break;
+      const std::string_view piece = std::string_view(held).substr(at, size);
+      w.WriteHeld(piece);
+      expected.append(piece);
+      at += piece.size();
+      if (i % 5 == 0) {
+        const std::string copied = "<" + std::to_string(i) + ">";
+        w.Write(copied);
+        expected += copied;
+      }
+      if (i % 2000 == 1999) w.Flush();
+    }
+  };
+  {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_GT(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    auto read = std::async(std::launch::async, [&] {
+      std::string got;
+      char chunk[1000];
+      for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+      return got;
+    });
+    // A handler without SA_RESTART: a write that has put some bytes in the pipe returns short.
+    struct sigaction quiet {
+    }, earlier{};
+    quiet.sa_handler = [](int) {};
+    ASSERT_EQ(sigaction(SIGUSR1, &quiet, &earlier), 0);
+    std::atomic<bool> done{false};
+    const pthread_t writer = pthread_self();
+    std::thread interrupter([&] {
+      while (!done) {
+        pthread_kill(writer, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    {
+      FileWriter w = FileWriter::OnStream(ends[1], "pipe");
+      writeAll(w);
+      w.Commit();
+    }
+    done = true;
+    interrupter.join();
+    sigaction(SIGUSR1, &earlier, nullptr);
+    close(ends[1]);
+    EXPECT_TRUE(read.get() == expected);
+    close(ends[0]);
+  }
+  {
+    TempTree t;
+    FileWriter w(t.path("tree.xml"));
+    writeAll(w);
+    w.Commit();
+    EXPECT_TRUE(ReadFile(t.path("tree.xml")) == expected);
+  }
+  {
+    TempTree t;
+    t.file("tree.xml", "earlier");
+    platform::ScopedFault fault(
+        [](Op op, std::string_view) { return op == Op::WriteFile ? ENOSPC : 0; });
+    try {
+      FileWriter w(t.path("tree.xml"));
+      writeAll(w);
+      w.Commit();
+      ADD_FAILURE() << "the failure was not reported";
+    } catch (const platform::SystemError& e) {
+      EXPECT_EQ(e.error(), ENOSPC);
+    }
+    EXPECT_EQ(ReadFile(t.path("tree.xml")), "earlier");
+    EXPECT_EQ(Names(t.root()), Strings{"tree.xml"});
   }
 }
 

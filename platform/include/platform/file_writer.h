@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -62,6 +63,11 @@ class FileWriter {
       WriteLarge(bytes);
     }
   }
+  /// Appends bytes that are written from where they are, not copied: they must stay as they
+  /// are until the next Flush() or Commit() (or until the writer is dropped).
+  void WriteHeld(std::string_view bytes);
+  /// Writes out what is buffered and held. Throws SystemError when a write fails.
+  void Flush();
   /// Writes out what is buffered and puts the file in place (a twin is flushed to the disk
   /// and renamed over the target). Throws SystemError on failure; the file is abandoned then.
   void Commit();
@@ -71,13 +77,17 @@ class FileWriter {
 
  private:
   static constexpr std::size_t kBlock = 1 << 18;
+  static constexpr std::size_t kMostSpans = 1024;  // the most one gathering write takes
   FileWriter(std::string name, detail::OutputPtr output);
   void WriteLarge(std::string_view bytes);
-  void Flush();
   [[noreturn]] void Fail(int err);
   std::string path_;
   detail::OutputPtr output_;
-  std::string buffer_;
+  std::string buffer_;  // never grows past kBlock, so that spans into it stay valid
+  // With held bytes: what is written before the buffer's part from `spanned_` on, in order.
+  std::vector<std::string_view> spans_;
+  std::size_t spanned_ = 0;
+  std::size_t heldBytes_ = 0;
 };
 
 /// Writes `bytes` to `path` in one go, by FileWriter's rules.

@@ -19,6 +19,8 @@ OutputPtr StreamOutput(int fd);
 /// Writes all of `bytes`, retrying interrupted and short writes. Returns 0, or the error code of
 /// the write that failed.
 int WriteAll(Output& out, std::string_view bytes);
+/// Writes all the bytes of `spans`, one after another, in as few calls as the system allows.
+int WriteAllSpans(Output& out, const std::string_view* spans, std::size_t count);
 /// A twin: flushes it to the disk. An in-place output: nothing.
 int Finish(Output& out);
 /// A twin: renames it over the target, which then keeps the new content. An in-place output:

@@ -43,12 +43,38 @@ void FileWriter::WriteLarge(std::string_view bytes) {
   if (int err = detail::WriteAll(*output_, bytes)) Fail(err);
 }
 
+void FileWriter::WriteHeld(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (buffer_.size() > spanned_) {
+    spans_.emplace_back(buffer_.data() + spanned_, buffer_.size() - spanned_);
+    spanned_ = buffer_.size();
+  }
+  // Lines drawn one after another in one block are written as one span.
+  if (!spans_.empty() && spans_.back().data() + spans_.back().size() == bytes.data()) {
+    spans_.back() = std::string_view(spans_.back().data(), spans_.back().size() + bytes.size());
+  } else {
+    spans_.push_back(bytes);
+  }
+  heldBytes_ += bytes.size();
+  if (spans_.size() >= kMostSpans || heldBytes_ >= kBlock) Flush();
+}
+
 void FileWriter::Flush() {
-  if (buffer_.empty()) return;
+  if (buffer_.empty() && spans_.empty()) return;
   if (!output_) Fail(detail::ClosedError());
   int err = detail::Injected(Op::WriteFile, path_);
-  if (err == 0) err = detail::WriteAll(*output_, buffer_);
+  if (err == 0 && spans_.empty()) {
+    err = detail::WriteAll(*output_, buffer_);
+  } else if (err == 0) {
+    if (buffer_.size() > spanned_) {
+      spans_.emplace_back(buffer_.data() + spanned_, buffer_.size() - spanned_);
+    }
+    err = detail::WriteAllSpans(*output_, spans_.data(), spans_.size());
+  }
   buffer_.clear();
+  spans_.clear();
+  spanned_ = 0;
+  heldBytes_ = 0;
   if (err != 0) Fail(err);
 }
 

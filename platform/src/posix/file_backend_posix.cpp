@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -351,6 +352,34 @@ int WriteAll(Output& out, std::string_view bytes) {
     if (n == 0) return EIO;
     data += n;
     left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int WriteAllSpans(Output& out, const std::string_view* spans, std::size_t count) {
+  constexpr std::size_t kMostVectors = 1024;  // IOV_MAX on Linux and the BSDs
+  iovec vectors[kMostVectors];
+  std::size_t next = 0;  // the first span not yet in `vectors`
+  std::size_t skip = 0;  // bytes of it already written
+  while (next < count) {
+    std::size_t n = 0;
+    for (std::size_t i = next; i < count && n < kMostVectors; ++i, ++n) {
+      const std::size_t from = i == next ? skip : 0;
+      vectors[n].iov_base = const_cast<char*>(spans[i].data() + from);
+      vectors[n].iov_len = spans[i].size() - from;
+    }
+    ssize_t written = writev(out.fd, vectors, static_cast<int>(n));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    // Past the spans written whole, into the one written in part.
+    auto left = static_cast<std::size_t>(written);
+    while (next < count && left >= spans[next].size() - skip) {
+      left -= spans[next].size() - skip;
+      skip = 0;
+      ++next;
+    }
+    skip += left;
   }
   return 0;
 }

@@ -329,6 +329,24 @@ int WriteAll(Output& out, std::string_view bytes) {
   return 0;
 }
 
+int WriteAllSpans(Output& out, const std::string_view* spans, std::size_t count) {
+  // No gathering write for an ordinary handle: the small spans are joined into one call.
+  constexpr std::size_t kJoined = 1 << 18;
+  std::string joined;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (joined.size() + spans[i].size() > kJoined && !joined.empty()) {
+      if (int err = WriteAll(out, joined)) return err;
+      joined.clear();
+    }
+    if (spans[i].size() >= kJoined) {
+      if (int err = WriteAll(out, spans[i])) return err;
+    } else {
+      joined.append(spans[i]);
+    }
+  }
+  return joined.empty() ? 0 : WriteAll(out, joined);
+}
+
 int Finish(Output& out) {
   if (out.inPlace) return 0;
   if (!FlushFileBuffers(out.file)) return LastError();
