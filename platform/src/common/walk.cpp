@@ -29,7 +29,8 @@ struct Node {
   std::string name;  // in the parent's listing ("" for the root)
   std::size_t depth = 0;
   State state = State::Known;
-  // The folders not yet taken, in walk order; and those of them not yet read, in walk order.
+  // The folders not yet taken, in walk order; and those of them not yet read (or being read),
+  // in walk order.
   Node* prev = nullptr;
   Node* next = nullptr;
   Node* unreadPrev = nullptr;
@@ -101,8 +102,8 @@ constexpr std::size_t kSpareEntries = 128;
 // Nodes given back to a reader that it keeps to make its next ones from, and how many may wait
 // for it to take them (beyond that the consumer frees them itself): a walk makes and frees a
 // node for every folder, and a node freed on another thread contends for its maker's arena.
-constexpr std::size_t kSpareNodes = 1024;
-constexpr std::size_t kMostSpentNodes = 4096;
+constexpr std::size_t kSpareNodes = 256;
+constexpr std::size_t kMostSpentNodes = 1024;
 // How often the consumer's `waiting` is called while it waits for a folder.
 constexpr auto kWaitingCall = std::chrono::milliseconds(20);
 // Tries of the lock before waiting for it: the work done under it is short.
@@ -327,16 +328,8 @@ struct Walk::State {
     Locked guard(*this);
     --reading;
     --ahead;
-    node->state = Node::State::Known;
+    node->state = Node::State::Known;  // still in the unread list, in its place
     if (node->from) closing.push_back(std::move(node->from));
-    Node* after = nullptr;
-    for (Node* n = node->next; n; n = n->next) {
-      if (n->state == Node::State::Known) {
-        after = n;
-        break;
-      }
-    }
-    LinkUnread(node, after);
     const bool wakeConsumer = consumerWaiting && head == node;
     guard.unlock();
     if (wakeConsumer) ready.notify_one();
@@ -515,6 +508,7 @@ struct Walk::State {
       }
       Insert(node, children);
     }
+    UnlinkUnread(node);
     const bool wakeConsumer = consumerWaiting && head == node;
     // The next folder for this reader, and as many idle ones as there are new folders to read.
     Node* next = maker == kConsumer ? nullptr : Pick(maker);
@@ -527,16 +521,10 @@ struct Walk::State {
     return next;
   }
 
-  // Puts `children` right after `node` in walk order: nothing after it lies below it yet.
+  // Puts `children` right after `node` in walk order: nothing after it lies below it yet. In
+  // the unread list they take the place of `node`, which stayed there while it was read.
   void Insert(Node* node, const std::vector<Node*>& children) {
-    // Every unread folder comes after the first not taken.
-    Node* unreadAfter = node == head ? unreadHead : nullptr;
-    for (Node* n = node->next; n && node != head; n = n->next) {
-      if (n->state == Node::State::Known) {
-        unreadAfter = n;
-        break;
-      }
-    }
+    Node* unreadAfter = node->unreadNext;
     Node* at = node;
     for (Node* c : children) {
       c->prev = at;
@@ -545,7 +533,7 @@ struct Walk::State {
       at->next = c;
       if (tail == at) tail = c;
       at = c;
-      LinkUnread(c, unreadAfter);  // before the first unread folder after `node`
+      LinkUnread(c, unreadAfter);
     }
   }
 
@@ -569,9 +557,9 @@ struct Walk::State {
     n->unreadPrev = n->unreadNext = nullptr;
   }
 
-  // Marks `n` as being read; under the lock.
+  // Marks `n` as being read; under the lock. It keeps its place in the unread list until it
+  // is read, so that its subfolders find theirs without a search.
   void Begin(Node* n) {
-    UnlinkUnread(n);
     n->state = Node::State::Reading;
     ++ahead;
     ++reading;
@@ -582,6 +570,7 @@ struct Walk::State {
   Node* Pick(std::size_t maker) {
     if (cancelled || !recycled[maker].empty() || !spentNodes[maker].empty()) return nullptr;
     Node* n = unreadHead;
+    while (n && n->state == Node::State::Reading) n = n->unreadNext;  // a few, one a reader
     if (!n || !MayBegin(n) || (starved && n != head)) {
       if (n && !MayBegin(n)) full = true;  // woken once half of the room is free again
       return nullptr;
