@@ -1,5 +1,6 @@
 #include "lister/core/drawn_folder.h"
 
+#include <atomic>
 #include <memory>
 
 #include "lister/core/size_text.h"
@@ -9,6 +10,57 @@
 
 namespace lister {
 
+namespace {
+
+std::uint64_t NextDrawerId() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+// Each reading thread's own, so that drawing a folder allocates nothing once they have grown.
+struct Scratch {
+  std::string columns, line, node, stem, sizeText;
+  // `columns` are those of `columnsPath`, drawn by drawer `columnsBy`; the part of them for its
+  // parent ends at `parentColumnsEnd` (npos: a path without a separator).
+  std::string columnsPath;
+  std::uint64_t columnsBy = 0;
+  std::size_t parentColumnsEnd = std::string::npos;
+};
+
+// Sets `s.columns` to the columns of `path` and returns the width of its last name. A reader
+// mostly reads the subfolders of one folder one after another, so the columns of the folder it
+// drew before give the parent's part (of that folder itself, or of its parent): only the last
+// name is measured again.
+std::size_t DrawColumns(Scratch& s, std::string_view path, const Glyphs& glyphs,
+                        std::uint64_t drawer) {
+  const std::size_t cut = platform::FindLastChar(path, platform::kSeparator);
+  const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  const std::size_t width = platform::DisplayWidth(last);
+  const std::string_view parent = path.substr(0, cut == std::string_view::npos ? 0 : cut);
+  const std::string_view before = s.columnsPath;
+  const bool same = s.columnsBy == drawer && cut != std::string_view::npos;
+  if (same && before == parent) {
+    s.parentColumnsEnd = s.columns.size();
+  } else if (same && s.parentColumnsEnd != std::string::npos &&
+             before.substr(0, platform::FindLastChar(before, platform::kSeparator)) == parent) {
+    s.columns.resize(s.parentColumnsEnd);
+  } else {
+    s.columns.clear();
+    AppendColumns(s.columns, path, glyphs);
+    s.columnsPath.assign(path);
+    s.columnsBy = drawer;
+    s.parentColumnsEnd = cut == std::string_view::npos ? std::string::npos
+                                                       : s.columns.size() - glyphs.vertical.size() -
+                                                             glyphs.space.size() * width;
+    return width;
+  }
+  AppendColumns(s.columns, path.substr(cut), glyphs);  // the separator and the last name
+  s.columnsPath.assign(path);
+  return width;
+}
+
+}  // namespace
+
 FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
     : readGlyphs_({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
                    options.HorizontalGlyph()}),
@@ -17,27 +69,17 @@ FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
       hideFiles_(options.HideFiles()),
       spacesForFolderLines_(options.SpacesForFolderLines()),
       showSize_(options.ShowSize()),
-      document_(document) {}
-
-namespace {
-
-// Each reading thread's own, so that drawing a folder allocates nothing once they have grown.
-struct Scratch {
-  std::string columns, line, node, stem, sizeText;
-};
-
-}  // namespace
+      document_(document),
+      id_(NextDrawerId()) {}
 
 void FolderDrawer::Draw(platform::WalkFolder& folder) const {
   // A folder drawn before and given back comes again with its lines' memory.
   std::shared_ptr<DrawnFolder> drawn = platform::PreparedToReuse<DrawnFolder>(folder);
   thread_local Scratch scratch;
-  std::string& columns = scratch.columns;
+  const std::string& columns = scratch.columns;
   std::string& line = scratch.line;
   std::string& node = scratch.node;
-  columns.clear();
-  AppendColumns(columns, folder.path, shownGlyphs_);
-  const std::size_t lastNameWidth = LastNameWidth(folder.path);
+  const std::size_t lastNameWidth = DrawColumns(scratch, folder.path, shownGlyphs_, id_);
   const auto prefix = [&](PrefixMode mode) {
     line.assign(columns);
     AppendPrefixEnd(line, lastNameWidth, mode, shownGlyphs_);

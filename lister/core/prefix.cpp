@@ -7,6 +7,10 @@ namespace lister {
 namespace {
 
 void Repeat(std::string& out, const std::string& piece, std::size_t count) {
+  if (piece.size() == 1) {
+    out.append(count, piece[0]);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) out += piece;
 }
 

@@ -17,8 +17,9 @@
 //   file it names made (at once; it goes again when the write fails);
 // - on any failure, and on an interrupt (see interrupt.h), an earlier file stays byte for byte
 //   and nothing else is left behind.
-// Bytes are buffered and written in large blocks; every failure is a SystemError naming the
-// path as given.
+// Bytes are buffered and written in large blocks (held bytes, which the caller keeps in place,
+// in the same blocks by one gathering write, uncopied); every failure is a SystemError naming
+// the path as given.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -97,7 +97,7 @@ constexpr std::size_t kBatch = 32;
 constexpr std::size_t kReach = 2 * kBatch;
 // Folders given back that each reader keeps to read into again, for their memory: small ones
 // only, so that all the readers keep no more than the room ahead holds.
-constexpr std::size_t kSpares = 32;
+constexpr std::size_t kSpares = 256;
 constexpr std::size_t kSpareEntries = 128;
 // Nodes given back to a reader that it keeps to make its next ones from, and how many may wait
 // for it to take them (beyond that the consumer frees them itself): a walk makes and frees a
