@@ -96,8 +96,10 @@ constexpr std::size_t kBatch = 32;
 // How near the consumer a folder must be to be read when there is no room ahead.
 constexpr std::size_t kReach = 2 * kBatch;
 // Folders given back that each reader keeps to read into again, for their memory: small ones
-// only, so that all the readers keep no more than the room ahead holds.
+// only, so that all the readers keep no more than the room ahead holds. A reader for a waiting
+// disk, which reads only for a while, keeps fewer.
 constexpr std::size_t kSpares = 256;
+constexpr std::size_t kSlowReaderSpares = 16;
 constexpr std::size_t kSpareEntries = 128;
 // Nodes given back to a reader that it keeps to make its next ones from, and how many may wait
 // for it to take them (beyond that the consumer frees them itself): a walk makes and frees a
@@ -671,8 +673,9 @@ struct Walk::State {
   // them, since freeing another thread's memory contends for that thread's malloc arena.
   void KeepSpares(std::size_t maker, std::vector<std::unique_ptr<WalkFolder>>& spent) {
     auto& spare = spares[maker];
+    const std::size_t most = maker < rules.threads ? kSpares : kSlowReaderSpares;
     for (auto& folder : spent) {
-      if (spare.size() == kSpares) break;
+      if (spare.size() >= most) break;
       // A large folder's memory is not kept for the small ones that mostly follow.
       if (folder->entries.capacity() > kSpareEntries) continue;
       folder->folder.reset();  // no descriptor is held for a spare
