@@ -37,6 +37,8 @@ void DrawLines(platform::WalkFolder& folder, const ExtractOptions& options) {
   // Checked once here, so each line needs only its own name checked.
   const bool folderShown = platform::IsDisplayable(path);
   for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    // A walk being dropped uses nothing more of it: a folder of a million entries stops here.
+    if (i % 4096 == 4095 && folder.Dropped()) return;
     const platform::Entry& entry = folder.entries[i];
     if (entry.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
     path.resize(base);

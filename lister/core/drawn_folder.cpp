@@ -12,6 +12,9 @@ namespace lister {
 
 namespace {
 
+// How many entries are drawn between two looks at whether the walk is being dropped.
+constexpr std::size_t kEntriesBetweenLooks = 4096;
+
 std::uint64_t NextDrawerId() {
   static std::atomic<std::uint64_t> last{0};
   return ++last;
@@ -99,6 +102,7 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
   if (document_) AssignFileUrlStem(stem, folder.path);
   std::string& sizeText = scratch.sizeText;
   for (std::size_t i = 0; i < folder.entries.size() && !hideFiles_; ++i) {
+    if (i % kEntriesBetweenLooks == kEntriesBetweenLooks - 1 && folder.Dropped()) return;
     const platform::Entry& file = folder.entries[i];
     if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
     if (!platform::MatchesMask(mask_, file.name)) continue;
@@ -115,6 +119,7 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
     drawn->files.push_back(static_cast<std::uint32_t>(i));
   }
   for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+    if (i % kEntriesBetweenLooks == kEntriesBetweenLooks - 1 && folder.Dropped()) return;
     const platform::Entry& sub = folder.entries[i];
     if (!sub.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
     prefix(PrefixMode::Bare);

@@ -83,6 +83,23 @@ TEST(Folder, ListsAHundredThousandEntriesInOrder) {
   }
 }
 
+// A walk being dropped does not wait for the sort of a folder of a million entries.
+TEST(Folder, ASortIsCutShortOnceCancelled) {
+  std::vector<platform::Entry> entries(200000);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = "f" + std::to_string((i * 7919) % entries.size());
+  }
+  std::atomic<bool> cancel{true};
+  auto cut = entries;
+  EXPECT_FALSE(platform::SortForListing(cut, &cancel));
+  EXPECT_EQ(cut.size(), entries.size());
+  cancel = false;
+  EXPECT_TRUE(platform::SortForListing(entries, &cancel));
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    ASSERT_TRUE(platform::ListingLess(entries[i - 1].name, entries[i].name)) << i;
+  }
+}
+
 TEST(Folder, InfoFollowsLinksAndGivesZeroForBroken) {
   TempTree t;
   t.file("f", "12345").link("l", "f").link("broken", "nowhere").sized("big", 5ull << 30);

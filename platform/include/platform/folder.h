@@ -51,8 +51,9 @@ class Folder {
   /// be read yields no entries; `err`, when given, receives the error value (0 on success).
   std::vector<Entry> List(int* err = nullptr) const;
   /// As List, into `entries`, whose names' memory is used again (a walk lists many folders).
-  /// Once `cancel` is set, the listing ends between two reads of the system's, unsorted, with
-  /// ECANCELED (ERROR_CANCELLED on Windows): a folder of a million entries takes a second.
+  /// Once `cancel` is set, the listing ends between two reads of the system's, or within its
+  /// sort, with ECANCELED (ERROR_CANCELLED on Windows) and the entries read in no order (a sort
+  /// cut short may leave one of them empty): a folder of a million entries takes a second.
   void ListInto(std::vector<Entry>& entries, int* err = nullptr,
                 const std::atomic<bool>* cancel = nullptr) const;
 
@@ -80,7 +81,8 @@ class Folder {
 /// compared as UTF-16 after the system's upper-casing, as NTFS does.
 bool ListingLess(std::string_view a, std::string_view b);
 
-/// Sorts entries into listing order.
-void SortForListing(std::vector<Entry>& entries);
+/// Sorts entries into listing order. Returns false, the order unspecified and one entry
+/// perhaps emptied, when `cancel` was set during the sort.
+bool SortForListing(std::vector<Entry>& entries, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 // depth of tree and no path length is too much. With WalkSizes::Hint, up to `maxOpen` / 2
 // folders handed out keep theirs until the consumer drops them. Memory grows with the depth
 // only by the names along the way.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,9 +66,14 @@ struct WalkFolder {
   std::shared_ptr<void> prepared;
   /// The walk's own: which of its threads made this folder's memory.
   std::size_t maker = 0;
+  /// Set while `prepare` runs: true once the walk is being dropped, when nothing it makes is
+  /// used any more. A long `prepare` (a folder of a million entries) asks now and then, so that
+  /// dropping the walk (Stop in the window) does not wait for it.
+  const std::atomic<bool>* dropped = nullptr;
 
   /// The size of entry `index`: the one read with the listing, else asked of the folder now.
   std::uint64_t Size(std::size_t index) const;
+  bool Dropped() const { return dropped && dropped->load(std::memory_order_relaxed); }
 };
 
 /// For a `prepare` that reuses memory: what it made of an earlier folder, emptied by its

@@ -460,7 +460,16 @@ struct Walk::State {
       }
       if (now) ReadSizes(out, *folder);
     }
-    if (rules.prepare) rules.prepare(out);
+    if (rules.prepare) {
+      out.dropped = &cancelFlag;
+      try {
+        rules.prepare(out);
+      } catch (...) {
+        out.dropped = nullptr;
+        throw;
+      }
+      out.dropped = nullptr;
+    }
   }
 
   void ReadSizes(WalkFolder& out, const Folder& folder) {

@@ -148,8 +148,8 @@ void Folder::ListInto(std::vector<Entry>& entries, int* err,
     if (readable >= 0) close(readable);
   }
   entries.resize(used);
+  if (error != ECANCELED && !SortForListing(entries, cancel)) error = ECANCELED;
   if (err) *err = error;
-  if (error != ECANCELED) SortForListing(entries);
 }
 
 FileInfo Folder::Info(std::string_view name) const {
