@@ -4,10 +4,14 @@
 // 64 KiB, about three folders for every ten files. The same FILES always gives the same tree.
 //   make_tree --chain ROOT LEVELS
 // A chain of LEVELS folders "x", each holding one empty file "f", for the walks' depth.
+//   make_tree --flat ROOT [ENTRIES]
+// One folder of ENTRIES entries (1000000 by default), as a camera dump or a mail folder holds:
+// four in five empty files IMG_0000001.JPG, ..., the rest empty subfolders DIR0000000, ...
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,12 +74,37 @@ int MakeChain(const std::string& root, std::uint64_t levels) {
   return 0;
 }
 
+// Made with calls relative to ROOT, so the names are not looked up along its path each time.
+int MakeFlat(const std::string& root, std::uint64_t entries) {
+  if (mkdir(root.c_str(), 0755) != 0) Fail(root);
+  const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(root);
+  const std::uint64_t files = entries / 5 * 4 + std::min<std::uint64_t>(entries % 5, 4);
+  char name[32];
+  for (std::uint64_t i = 1; i <= files; ++i) {
+    std::snprintf(name, sizeof name, "IMG_%07llu.JPG", static_cast<unsigned long long>(i));
+    const int file = openat(fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0 || close(file) != 0) Fail(name);
+  }
+  for (std::uint64_t i = 0; i < entries - files; ++i) {
+    std::snprintf(name, sizeof name, "DIR%07llu", static_cast<unsigned long long>(i));
+    if (mkdirat(fd, name, 0755) != 0) Fail(name);
+  }
+  close(fd);
+  std::printf("%s: one folder of %llu files and %llu folders\n", root.c_str(),
+              static_cast<unsigned long long>(files),
+              static_cast<unsigned long long>(entries - files));
+  return 0;
+}
+
 const char kUsage[] =
     "Usage: make_tree ROOT [FILES]\n"
     "       make_tree --chain ROOT LEVELS\n"
+    "       make_tree --flat ROOT [ENTRIES]\n"
     "Makes folder ROOT, which must not exist, holding a deterministic synthetic tree of FILES\n"
-    "files (200000 by default), or a chain of LEVELS folders. A ROOT that begins with \"-\" is\n"
-    "refused as a mistyped option: write ./-name for such a folder.\n";
+    "files (200000 by default), a chain of LEVELS folders, or one folder of ENTRIES entries\n"
+    "(1000000 by default; four in five empty files, the rest empty folders). A ROOT that\n"
+    "begins with \"-\" is refused as a mistyped option: write ./-name for such a folder.\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "make_tree: %s\n%s", problem.c_str(), kUsage);
@@ -98,17 +127,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool chain = !args.empty() && args[0] == "--chain";
-  const std::size_t first = chain ? 1 : 0;
+  const bool flat = !args.empty() && args[0] == "--flat";
+  const std::size_t first = chain || flat ? 1 : 0;
   if (args.size() <= first)
     return Usage(chain ? "--chain needs ROOT and LEVELS" : "ROOT is required");
   const std::string root = args[first];
   if (root.empty() || root[0] == '-') return Usage("not a folder name: \"" + root + "\"");
   if (args.size() > first + 2) return Usage("too many arguments");
   if (chain && args.size() != 3) return Usage("--chain needs ROOT and LEVELS");
-  const auto count =
-      args.size() > first + 1 ? Count(args[first + 1]) : std::optional<std::uint64_t>(200000);
+  const auto count = args.size() > first + 1
+                         ? Count(args[first + 1])
+                         : std::optional<std::uint64_t>(flat ? 1000000 : 200000);
   if (!count) return Usage("not a number: \"" + args[first + 1] + "\"");
   if (chain) return MakeChain(root, *count);
+  if (flat) {
+    // Seven digits name every entry apart.
+    if (*count > 9999999) return Usage("--flat makes at most 9999999 entries");
+    return MakeFlat(root, *count);
+  }
   const std::uint64_t files = *count;
   const std::uint64_t folders = files * 3 / 10;
   Random rng{files};

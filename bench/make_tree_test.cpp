@@ -15,6 +15,7 @@
 
 namespace {
 
+using testing_support::FileKind;
 using testing_support::Names;
 using testing_support::ReadFile;
 using testing_support::TempTree;
@@ -63,6 +64,11 @@ TEST(MakeTree, HelpAndMistakesMakeNothing) {
       {"r", "1", "2"},
       {"r", "--help"},
       {"--chain", "c", "3", "4"},
+      {"--flat"},
+      {"--flat", "-x"},
+      {"--flat", "f", "ten"},
+      {"--flat", "f", "1", "2"},
+      {"--flat", "f", "10000000"},
       {""},
   };
   for (const auto& args : mistakes) {
@@ -75,6 +81,21 @@ TEST(MakeTree, HelpAndMistakesMakeNothing) {
   const Outcome r = MakeTree(scratch, here.root(), {"./-x", "3"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Names(here.root()), Strings{"-x"});
+}
+
+// The flat folder: four in five entries are empty files, the rest empty folders, named apart.
+TEST(MakeTree, FlatFolder) {
+  TempTree scratch, here;
+  const Outcome r = MakeTree(scratch, here.root(), {"--flat", "f", "7"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string f = here.path("f");
+  EXPECT_EQ(Names(f),
+            (Strings{"DIR0000000", "IMG_0000001.JPG", "IMG_0000002.JPG", "IMG_0000003.JPG",
+                     "IMG_0000004.JPG", "IMG_0000005.JPG", "IMG_0000006.JPG"}));
+  EXPECT_EQ(FileKind(f + "/DIR0000000"), "folder");
+  EXPECT_EQ(Names(f + "/DIR0000000"), Strings{});
+  EXPECT_EQ(FileKind(f + "/IMG_0000006.JPG"), "file");
+  EXPECT_EQ(ReadFile(f + "/IMG_0000006.JPG"), "");
 }
 
 }  // namespace
