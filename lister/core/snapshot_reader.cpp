@@ -183,10 +183,10 @@ void SnapshotReader::ReadHead(bool root) {
   }
   if (!contents) in_->Expect('}', "',' or '}'");
   if (!typeName) in_->Fail("an entry without a \"type\"");
+  if (root && *typeName != "directory") in_->Fail("the first item is not a folder");
   if (!named) in_->Fail("an entry without a \"name\"");
   const auto type = EntryTypeNamed(*typeName);
   if (!type) in_->Fail("an entry of unknown type \"" + platform::DisplayText(*typeName) + "\"");
-  if (root && *type != EntryType::Directory) in_->Fail("the first item is not a folder");
   if (*type == EntryType::Directory && !contents) in_->Fail("a directory without \"contents\"");
   if (contents && *type != EntryType::Directory && *type != EntryType::Link) {
     in_->Fail("a " + std::string(EntryTypeName(*type)) + " with \"contents\"");

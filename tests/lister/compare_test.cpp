@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -143,6 +146,200 @@ TEST_F(CompareTest, NothingChangedIsTheRootAndStatusZero) {
                           "\",\"contents\":[]},\n  {\"type\":\"report\",\"added\":0,\"removed\":0,"
                           "\"changed\":0,\"grown\":0,\"shrunk\":0}\n]\n")
         << later;
+  }
+}
+
+// Snapshots written by hand, with times ("--time"), kinds and names that are no valid text.
+std::string Listing(const std::string& root, const std::string& contents,
+                    const std::string& head = "") {
+  return "[{\"type\":\"directory\",\"name\":\"" + root + "\"" + head + ",\"contents\":[" +
+         contents + "]},\n{\"type\":\"report\",\"directories\":0,\"files\":0}]\n";
+}
+
+TEST(CompareSnapshots, TimesKindsAndRawNamesAreComparedAsBothSidesHaveThem) {
+  TempTree work;
+  const std::string t1 = "\"modified\":\"2026-12-17T12:32:25Z\"";
+  const std::string t2 = "\"modified\":\"2026-12-18T00:00:00Z\"";
+  Write(work.path("a.json"),
+        Listing("/r",
+                "{\"type\":\"file\",\"name\":\"bad\\ufffd\",\"name_bytes\":\"YmFk/w==\","
+                "\"size\":1," +
+                    t1 +
+                    "},"
+                    "{\"type\":\"file\",\"name\":\"kind\",\"size\":1},"
+                    "{\"type\":\"file\",\"name\":\"notime\",\"size\":2," +
+                    t1 +
+                    "},"
+                    "{\"type\":\"file\",\"name\":\"touched\",\"size\":3," +
+                    t1 +
+                    "},"
+                    "{\"type\":\"directory\",\"name\":\"swap\",\"contents\":[]}"));
+  Write(work.path("b.json"),
+        Listing("/r",
+                "{\"type\":\"file\",\"name\":\"bad\\ufffd\",\"name_bytes\":\"YmFk/w==\","
+                "\"size\":1," +
+                    t1 +
+                    "},"
+                    "{\"type\":\"link\",\"name\":\"kind\",\"size\":1},"
+                    "{\"type\":\"file\",\"name\":\"notime\",\"size\":2},"
+                    "{\"type\":\"fifo\",\"name\":\"swap\"},"
+                    "{\"type\":\"file\",\"name\":\"touched\",\"size\":3," +
+                    t2 +
+                    "},"
+                    "{\"type\":\"file\",\"name\":\"\\u65b0\\ufffd\",\"name_bytes\":\"5paw/g==\"}"));
+  const Outcome o = Compare(work, work.path("a.json"), work.path("b.json"));
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.text,
+            "/r\r\n"
+            "|+-kind(1b)\r\n"
+            "|++kind(1b)\r\n"
+            "|++swap\r\n"
+            "|+~touched(3b\xE2\x86\x92"
+            "3b)\r\n"
+            "|++\xE6\x96\xB0\xEF\xBF\xBD\r\n"
+            "||-swap\r\n"
+            "3 added, 2 removed, 1 changed (+1b, -1b)\r\n");
+  EXPECT_NE(o.json.find("{\"type\":\"file\",\"name\":\"touched\",\"size\":3,"
+                        "\"modified\":\"2026-12-18T00:00:00Z\",\"change\":\"changed\","
+                        "\"old_size\":3,\"old_modified\":\"2026-12-17T12:32:25Z\"}"),
+            std::string::npos)
+      << o.json;
+  EXPECT_NE(o.json.find("{\"type\":\"file\",\"name\":\"\xE6\x96\xB0\xEF\xBF\xBD\","
+                        "\"name_bytes\":\"5paw/g==\",\"change\":\"added\"}"),
+            std::string::npos)
+      << o.json;
+  EXPECT_NE(o.json.find("{\"type\":\"link\",\"name\":\"kind\",\"size\":1,\"change\":\"added\"}"),
+            std::string::npos)
+      << o.json;
+}
+
+std::string File(const std::string& name, const std::string& more = "") {
+  return "{\"type\":\"file\",\"name\":\"" + name + "\"" + more + "}";
+}
+
+std::string Nested(std::size_t levels) {
+  std::string text = "[{\"type\":\"directory\",\"name\":\"/r\",\"contents\":[";
+  for (std::size_t i = 0; i < levels; ++i)
+    text += "{\"type\":\"directory\",\"name\":\"d\",\"contents\":[";
+  return text;
+}
+
+// Each refused with status 2 and a message naming the file, on either side, and no report left.
+TEST(CompareSnapshots, WhatIsNoSnapshotOfOursIsRefusedWithItsReason) {
+  TempTree work;
+  const std::string good = Listing("/r", File("a"));
+  const std::string full = Listing("/r", File("a") + "," + File("b"));
+  struct Case {
+    std::string bytes, reason;
+  };
+  const Case cases[] = {
+      {"hello", "not a snapshot: expected '[' (a snapshot is a JSON array), found 'h' at byte 0"},
+      {"{}", "expected '['"},
+      {"[]", "expected the root folder's object, found ']'"},
+      {"[{\"type\":\"report\"}]", "the first item is not a folder"},
+      {Listing("/r", File("a/b")), "a name holding a separator: \"a/b\""},
+      {Listing("/r", File("..")), "an entry named \"..\""},
+      {Listing("/r", File(".")), "an entry named \".\""},
+      {Listing("/r", File("")), "an empty name"},
+      {Listing("/r", File("a\\u0000b")), "a name holding a NUL"},
+      {Listing("/r", File("x", ",\"name_bytes\":\"YS9i\"")), "a name holding a separator"},
+      {Listing("/r", File("x", ",\"name_bytes\":\"!!!!\"")), "\"name_bytes\" is not base64"},
+      {Listing("/r", File("a"), ",\"snapshot_version\":2"),
+       "written by a newer version (snapshot version 2; this one reads versions up to 1)"},
+      {Listing("/r", File("b") + "," + File("a")),
+       "not in the order of a listing: in folder \"/r\", \"a\" comes after \"b\""},
+      {Listing("/r", File("B") + "," + File("a")), "\"a\" comes after \"B\""},
+      {Listing("/r", File("a") + "," + File("a")), "\"a\" comes after \"a\""},
+      {Listing("/r", "{\"type\":\"directory\",\"name\":\"d\",\"contents\":[]}," + File("a")),
+       "\"a\" comes after \"d\""},
+      {Listing("/r", File("a", ",\"change\":\"added\"")),
+       "is a comparison's report, not a snapshot"},
+      {Listing("/r", File("a", ",\"size\":-1")), "expected a whole number, found '-'"},
+      {Listing("/r", File("a", ",\"size\":1.5")), "expected a whole number"},
+      {Listing("/r", File("a", ",\"size\":18446744073709551616")), "a number too large"},
+      {Listing("/r", File("a", ",\"modified\":\"2026-02-30T00:00:00Z\"")),
+       "\"modified\" is not a time"},
+      {Listing("/r", "{\"type\":\"thing\",\"name\":\"a\"}"), "an entry of unknown type \"thing\""},
+      {Listing("/r", "{\"type\":\"file\",\"name\":\"a\",\"contents\":[]}"),
+       "a file with \"contents\""},
+      {Listing("/r", "{\"type\":\"directory\",\"name\":\"a\"}"),
+       "a directory without \"contents\""},
+      {Listing("/r", "{\"name\":\"a\"}"), "an entry without a \"type\""},
+      {good.substr(0, good.size() / 2), "not a snapshot:"},
+      {"[{\"type\":\"directory\",\"name\":\"/r\",\"contents\":[]}]", "the report after the root"},
+      {good + "x", "more after the end of the document: 'x'"},
+      {Listing("/r", File("a\x01")), "a control character inside a string"},
+      {Listing("/r", File(std::string(5000, 'n'))), "a string longer than"},
+      {Nested(100000), "folders nested deeper than 16384 levels"},
+  };
+  for (const Case& c : cases) {
+    Write(work.path("bad.json"), c.bytes);
+    Write(work.path("good.json"), full);
+    for (const bool badFirst : {true, false}) {
+      const Outcome o = badFirst ? Compare(work, work.path("bad.json"), work.path("good.json"))
+                                 : Compare(work, work.path("good.json"), work.path("bad.json"));
+      const std::string where = c.reason + (badFirst ? " (first)" : " (second)");
+      EXPECT_EQ(o.status, 2) << where;
+      EXPECT_TRUE(o.err.starts_with(work.path("bad.json") + ": ")) << where << "\n" << o.err;
+      EXPECT_NE(o.err.find(c.reason), std::string::npos) << where << "\n" << o.err;
+      EXPECT_EQ(o.text, "") << where;  // no report, not a partial one
+    }
+  }
+  const Outcome missing = Compare(work, work.path("none.json"), work.path("good.json"));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, work.path("none.json") + ": cannot be read: No such file or directory\n");
+}
+
+TEST(CompareSnapshots, AnOlderSnapshotWithoutAVersionAndOneOfThisVersionAreRead) {
+  TempTree work;
+  Write(work.path("a.json"), Listing("/r", File("a")));
+  Write(work.path("b.json"), Listing("/r", File("a"), ",\"snapshot_version\":1"));
+  EXPECT_EQ(Compare(work, work.path("a.json"), work.path("b.json")).status, 0);
+}
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Bytes streamed through a FIFO, so the test writes no large file: `head`, then `count` times
+// `chunk`.
+void Stream(const std::string& fifo, const std::string& head, const std::string& chunk,
+            std::size_t count) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY);
+  if (fd < 0) return;
+  bool ok = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    ok = ::write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+  }
+  ::close(fd);
+}
+
+TEST(CompareSnapshots, EndlessWhitespaceAndEndlessStringsTakeNoMemory) {
+  TempTree work;
+  std::signal(SIGPIPE, SIG_IGN);  // the reader leaves a string that never ends early
+  Write(work.path("good.json"), Listing("/r", File("a")));
+  const std::string fifo = work.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string mib(1 << 20, ' ');
+  struct Case {
+    std::string head, chunk, reason;
+  };
+  const Case cases[] = {
+      {"[", std::string(1 << 20, ' '), "expected the root folder's object, found the end"},
+      {"[{\"type\":\"directory\",\"name\":\"", std::string(1 << 20, 'a'), "a string longer than"},
+      {"[{\"type\":\"directory\",\"name\":\"/r\",\"x\":\"", std::string(1 << 20, ' '),
+       "a string longer than"},
+  };
+  for (const Case& c : cases) {
+    const long before = PeakKiB();
+    std::thread writer(Stream, fifo, c.head, c.chunk, 1024);  // a GiB
+    const Outcome o = Compare(work, fifo, work.path("good.json"));
+    writer.join();
+    EXPECT_EQ(o.status, 2) << c.reason;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+    EXPECT_LT(PeakKiB() - before, 16 * 1024) << c.reason;  // far below the GiB streamed
   }
 }
 
