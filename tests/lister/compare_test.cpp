@@ -343,4 +343,48 @@ TEST(CompareSnapshots, EndlessWhitespaceAndEndlessStringsTakeNoMemory) {
   }
 }
 
+// A folder a side could not read is not compared below (its entries are unknown there), and
+// that is trouble: named on standard error, status 2, the rest reported all the same.
+TEST(CompareSnapshots, AFolderEitherSideCouldNotReadIsNamedAndNotCompared) {
+  TempTree work;
+  const std::string unread =
+      "{\"type\":\"directory\",\"name\":\"locked\",\"error\":\"File access "
+      "denied\",\"contents\":[]}";
+  const std::string read = "{\"type\":\"directory\",\"name\":\"locked\",\"contents\":[" +
+                           File("inside", ",\"size\":1") + "]}";
+  Write(work.path("a.json"), Listing("/r", File("new", ",\"size\":1") + "," + read));
+  Write(work.path("b.json"), Listing("/r", unread));
+  for (const bool unreadLater : {true, false}) {
+    const Outcome o = unreadLater ? Compare(work, work.path("a.json"), work.path("b.json"))
+                                  : Compare(work, work.path("b.json"), work.path("a.json"));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "not compared: /r/locked: a side could not read it\n");
+    EXPECT_EQ(o.text, unreadLater ? "/r\r\n|+-new(1b)\r\n0 added, 1 removed, 0 changed (+0b, -1b); "
+                                    "1 folder not compared\r\n"
+                                  : "/r\r\n|++new(1b)\r\n1 added, 0 removed, 0 changed (+1b, -0b); "
+                                    "1 folder not compared\r\n");
+  }
+}
+
+TEST(IsoTime, WrittenAndReadInOneFormToTheSecond) {
+  const std::pair<std::int64_t, std::string> cases[] = {
+      {0, "1970-01-01T00:00:00Z"},
+      {951782400, "2000-02-29T00:00:00Z"},
+      {1797510745, "2026-12-17T12:32:25Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {253402300799, "9999-12-31T23:59:59Z"},
+  };
+  for (const auto& [seconds, text] : cases) {
+    std::string out;
+    lister::AppendIsoTime(out, seconds);
+    EXPECT_EQ(out, text);
+    EXPECT_EQ(lister::ParseIsoTime(text), seconds) << text;
+  }
+  for (const char* bad : {"2026-12-17 12:32:25Z", "2026-12-17T12:32:25", "2026-12-17T12:32:25.5Z",
+                          "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z", "2026-12-17T24:00:00Z",
+                          "+026-12-17T12:32:25Z", ""}) {
+    EXPECT_EQ(lister::ParseIsoTime(bad), std::nullopt) << bad;
+  }
+}
+
 }  // namespace
