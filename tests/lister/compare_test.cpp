@@ -293,7 +293,10 @@ TEST(CompareSnapshots, WhatIsNoSnapshotOfOursIsRefusedWithItsReason) {
 TEST(CompareSnapshots, AnOlderSnapshotWithoutAVersionAndOneOfThisVersionAreRead) {
   TempTree work;
   Write(work.path("a.json"), Listing("/r", File("a")));
-  Write(work.path("b.json"), Listing("/r", File("a"), ",\"snapshot_version\":1"));
+  // Keys a later writer may add are passed over, whatever their values hold.
+  Write(work.path("b.json"),
+        Listing("/r", File("a", ",\"x\":{\"k\":[1,-2.5e3,{\"n\":null}],\"t\":true,\"s\":\"]}\"}"),
+                ",\"snapshot_version\":1"));
   EXPECT_EQ(Compare(work, work.path("a.json"), work.path("b.json")).status, 0);
 }
 
@@ -385,6 +388,23 @@ TEST(IsoTime, WrittenAndReadInOneFormToTheSecond) {
                           "+026-12-17T12:32:25Z", ""}) {
     EXPECT_EQ(lister::ParseIsoTime(bad), std::nullopt) << bad;
   }
+}
+
+// Found bad while the folder is walked: the walk stops, and no report is left.
+TEST(CompareSnapshots, ASnapshotFoundBadDuringTheWalkStopsItWithoutAReport) {
+  TempTree work, tree;
+  tree.file("a", "1").file("b", "2").file("sub/c", "3");
+  Write(work.path("bad.json"),
+        Listing(tree.root(), File("a", ",\"size\":1") + "," + File("b", ",\"size\":2") + "," +
+                                 "{\"type\":\"directory\",\"name\":\"sub\",\"contents\":[" +
+                                 File("d") + "," + File("c") + "]}"));
+  const Outcome o = Compare(work, work.path("bad.json"), tree.root());
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, work.path("bad.json") + ": not in the order of a listing: in folder \"" +
+                       tree.path("sub") +
+                       "\", \"c\" comes after \"d\" (an older version's snapshot, or edited)\n");
+  EXPECT_EQ(o.text, "");
+  EXPECT_EQ(o.json, "");
 }
 
 }  // namespace
