@@ -1,5 +1,6 @@
 #include "lister/core/json_scanner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -104,6 +105,19 @@ const std::string& JsonScanner::String(std::size_t most) {
   text_.clear();
   for (;;) {
     if (text_.size() > most) Fail("a string longer than " + std::to_string(most) + " bytes");
+    // The plain bytes up to the next quote, backslash or control character, in one append.
+    std::size_t run = at_;
+    const std::size_t stop = std::min(size_, at_ + (most + 1 - text_.size()));
+    while (run < stop) {
+      const auto b = static_cast<unsigned char>(buffer_[run]);
+      if (b == '"' || b == '\\' || b < 0x20) break;
+      ++run;
+    }
+    if (run > at_) {
+      text_.append(buffer_ + at_, run - at_);
+      at_ = run;
+      continue;
+    }
     const int c = Byte();
     if (c < 0) Fail("a string that never ends");
     if (c == '"') return text_;
