@@ -54,8 +54,7 @@ std::optional<std::string> FolderAt(const std::string& path) {
 }
 
 // Walks `root` into `compare`; returns the failure's message, or "".
-std::string WalkInto(const std::string& root, const CompareCommand& command, TreeCompare& compare,
-                     std::ostream& err, std::uint64_t& skipped) {
+std::string WalkInto(const std::string& root, const CompareCommand& command, TreeCompare& compare) {
   const FixedRunOptions options(command.options);
   NoLines lines;
   int stopRequested = 0;
@@ -66,12 +65,8 @@ std::string WalkInto(const std::string& root, const CompareCommand& command, Tre
   run.events = &listing;
   run.readSizes = true;
   // A folder that cannot be entered is not compared; the comparison names it.
-  run.unreadable = [&](const std::string&, int) {
-    ++skipped;
-    return UnreadableFolder::Skip;
-  };
+  run.unreadable = [](const std::string&, int) { return UnreadableFolder::Skip; };
   const RunOutcome outcome = RunTree(root, setup, run);
-  (void)err;
   if (listing.failure()) return *listing.failure();
   if (outcome.status == RunOutcome::Status::Abandoned) {
     return platform::DisplayText(outcome.path) + ": " + outcome.message;
@@ -125,10 +120,9 @@ int RunCompare(const CompareCommand& command, int outFd, std::ostream& err) {
     err << "not compared: " << platform::DisplayText(path) << ": a side could not read it\n";
   });
   std::string failure;
-  std::uint64_t skipped = 0;
   try {
     if (folder) {
-      failure = WalkInto(*folder, command, compare, err, skipped);
+      failure = WalkInto(*folder, command, compare);
     } else {
       later->ReadAll(compare);
     }

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "lister/core/compare_run.h"
 #include "lister/core/iso_time.h"
 #include "lister/core/snapshot_reader.h"
+#include "platform/fault.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -405,6 +408,18 @@ TEST(CompareSnapshots, ASnapshotFoundBadDuringTheWalkStopsItWithoutAReport) {
                        "\", \"c\" comes after \"d\" (an older version's snapshot, or edited)\n");
   EXPECT_EQ(o.text, "");
   EXPECT_EQ(o.json, "");
+}
+
+// The same from a folder the walk cannot enter (through the fault seam: the tests run as root).
+TEST_F(CompareTest, AFolderTheWalkCannotEnterIsNamedAndNotCompared) {
+  const std::string keep = tree.path("r/keep");
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    return op == platform::Op::OpenFolder && path == keep ? EACCES : 0;
+  });
+  const Outcome o = Compare(work, work.path("after.json"), tree.path("r"));
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "not compared: " + keep + ": a side could not read it\n");
+  EXPECT_EQ(o.text, tree.path("r") + "\r\nno change; 1 folder not compared\r\n");
 }
 
 }  // namespace
