@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_usage.h"
+
 namespace platform {
 
 enum class EntryKind : std::uint8_t {
@@ -60,6 +62,15 @@ class Folder {
   /// Size and read-only mark of entry `name`, following links. A broken link gives size 0.
   /// May be called from another thread while this one lists or opens children.
   FileInfo Info(std::string_view name) const;
+
+  /// Identity and sizes of entry `name`: of what a link names when `follow`, else of the link
+  /// itself. `known` is false when the system cannot say. May be called from another thread
+  /// while this one lists or opens children.
+  FileUsage Usage(std::string_view name, bool follow) const;
+
+  /// Identity of this folder itself: its device tells another file system, and a folder met
+  /// again on the way down has the same identity.
+  FileId Identity() const;
 
   const std::string& path() const { return path_; }
 
