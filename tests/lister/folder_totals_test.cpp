@@ -1,6 +1,6 @@
-// Folder totals on a fixture with hard links and a sparse file, walked in the walk's order
-// (a folder's entries in listing order, each subfolder's contents right after its entry):
-// every file counts once, in the folder where the walk meets it first.
+// Folder totals on a fixture with hard links and a sparse file, walked in Ramivue's walk order
+// (a folder's files in listing order, then its subfolders, each one's contents whole before the
+// next): every file counts once, in the folder where the walk meets it first.
 #include "lister/core/folder_totals.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +24,15 @@ using testing_support::TempTree;
 void Walk(const Folder& folder, const std::string& rel, FolderTotals& totals, FolderTotal* parent,
           std::map<std::string, std::uint64_t>& out) {
   FolderTotal own;
-  for (const platform::Entry& entry : folder.List()) {
-    if (entry.kind == platform::EntryKind::Folder) {
-      Walk(folder.OpenChild(entry.name, folder.path() + "/" + entry.name),
-           rel.empty() ? entry.name : rel + "/" + entry.name, totals, &own, out);
-    } else {
+  const std::vector<platform::Entry> entries = folder.List();
+  for (const platform::Entry& entry : entries) {
+    if (entry.kind != platform::EntryKind::Folder)
       totals.File(own, folder.Usage(entry.name, false));
-    }
+  }
+  for (const platform::Entry& entry : entries) {
+    if (entry.kind != platform::EntryKind::Folder) continue;
+    Walk(folder.OpenChild(entry.name, folder.path() + "/" + entry.name),
+         rel.empty() ? entry.name : rel + "/" + entry.name, totals, &own, out);
   }
   out[rel] = own.bytes;
   FolderTotals::End(own, parent);
@@ -43,14 +45,19 @@ std::map<std::string, std::uint64_t> Totals(const TempTree& t, TotalKind kind) {
   return out;
 }
 
-// a.bin has two more names, m/h1 and z/h1; m/deep/h2 one more, z/h2.
+// a.bin has two more names, m/h1 and z/h1; m/deep/h2 one more, z/h2; zz one more, aa/hz, which
+// the listing puts before zz but the walk meets after the root's files.
 void Fixture(TempTree& t) {
   t.file("a.bin", std::string(1000, 'a'))
       .file("m/x", std::string(300, 'x'))
       .file("m/deep/h2", std::string(200, 'h'))
       .sized("sparse", 10 << 20)
       .file("z/y", std::string(50, 'y'))
-      .folder("empty");
+      .file("zz", std::string(100, 'z'))
+      .folder("empty")
+      .folder("aa");
+  std::filesystem::create_hard_link(t.path("zz"), t.path("aa/hz"));
+
   std::filesystem::create_hard_link(t.path("a.bin"), t.path("m/h1"));
   std::filesystem::create_hard_link(t.path("a.bin"), t.path("z/h1"));
   std::filesystem::create_hard_link(t.path("m/deep/h2"), t.path("z/h2"));
@@ -60,7 +67,8 @@ TEST(FolderTotals, ApparentSizesCountEachFileOnceWhereTheWalkMeetsItFirst) {
   TempTree t;
   Fixture(t);
   const std::map<std::string, std::uint64_t> expected{
-      {"", 1000 + 300 + 200 + (10 << 20) + 50},
+      {"", 1000 + 300 + 200 + (10 << 20) + 50 + 100},
+      {"aa", 0},  // aa/hz was met as zz, one of the root's files
       {"empty", 0},
       {"m", 300 + 200},  // m/h1 was met as a.bin already
       {"m/deep", 200},
@@ -79,7 +87,8 @@ TEST(FolderTotals, DiskSizesCountTheBlocksASparseFileHolds) {
   };
   const std::uint64_t m = disk("m/x") + disk("m/deep/h2");
   const std::map<std::string, std::uint64_t> expected{
-      {"", disk("a.bin") + m + disk("sparse") + disk("z/y")},
+      {"", disk("a.bin") + m + disk("sparse") + disk("z/y") + disk("zz")},
+      {"aa", 0},
       {"empty", 0},
       {"m", m},
       {"m/deep", disk("m/deep/h2")},
