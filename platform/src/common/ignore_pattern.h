@@ -16,6 +16,7 @@ class IgnorePattern {
   bool Matches(std::string_view rel, std::string_view name, bool folder) const;
 
   bool negated() const { return negated_; }
+  bool anchored() const { return anchored_; }
 
  private:
   std::string glob_;

@@ -41,12 +41,13 @@ IgnoreRules::Ptr IgnoreRules::Child(const Ptr& parent, std::string_view name,
 
 bool IgnoreRules::Ignored(std::string_view name, bool folder) const {
   if (name == ".git") return true;
-  std::string rel = path_;
-  rel.append(name);
+  std::string rel;  // the entry's path from the top, made only for a pattern with a "/"
   for (const IgnoreRules* level = nearest_; level;
        level = level->parent_ ? level->parent_->nearest_ : nullptr) {
-    const std::string_view below = std::string_view(rel).substr(level->path_.size());
     for (auto p = level->patterns_.rbegin(); p != level->patterns_.rend(); ++p) {
+      if (p->anchored() && rel.empty()) rel.append(path_).append(name);
+      const std::string_view below =
+          p->anchored() ? std::string_view(rel).substr(level->path_.size()) : name;
       if (p->Matches(below, name, folder)) return !p->negated();
     }
   }
