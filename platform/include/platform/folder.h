@@ -44,9 +44,10 @@ class Folder {
   /// Opens child folder `name`; `childPath` is its full path, Join(path(), name), kept for
   /// messages and returned by path() (the Windows backend also lists the child through it).
   /// Throws SystemError when it cannot be entered; a link to a folder is never entered
-  /// (ENOTDIR on POSIX, code 3 on Windows). May be called from another thread while this one
-  /// is asked for Info.
-  Folder OpenChild(std::string_view name, std::string childPath) const;
+  /// (ENOTDIR on POSIX, code 3 on Windows) unless `followLink`, which enters what it names (a
+  /// walk that follows links must then end loops itself, see WayDown). May be called from
+  /// another thread while this one is asked for Info.
+  Folder OpenChild(std::string_view name, std::string childPath, bool followLink = false) const;
 
   /// Every entry but "." and ".." in listing order: sorted by ListingLess on POSIX, the order
   /// the system gives on Windows (NTFS keeps names in that order already). A folder that cannot
