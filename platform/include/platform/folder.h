@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_usage.h"
+
 namespace platform {
 
 enum class EntryKind : std::uint8_t {
@@ -42,9 +44,10 @@ class Folder {
   /// Opens child folder `name`; `childPath` is its full path, Join(path(), name), kept for
   /// messages and returned by path() (the Windows backend also lists the child through it).
   /// Throws SystemError when it cannot be entered; a link to a folder is never entered
-  /// (ENOTDIR on POSIX, code 3 on Windows). May be called from another thread while this one
-  /// is asked for Info.
-  Folder OpenChild(std::string_view name, std::string childPath) const;
+  /// (ENOTDIR on POSIX, code 3 on Windows) unless `followLink`, which enters what it names (a
+  /// walk that follows links must then end loops itself, see WayDown). May be called from
+  /// another thread while this one is asked for Info.
+  Folder OpenChild(std::string_view name, std::string childPath, bool followLink = false) const;
 
   /// Every entry but "." and ".." in listing order: sorted by ListingLess on POSIX, the order
   /// the system gives on Windows (NTFS keeps names in that order already). A folder that cannot
@@ -60,6 +63,15 @@ class Folder {
   /// Size and read-only mark of entry `name`, following links. A broken link gives size 0.
   /// May be called from another thread while this one lists or opens children.
   FileInfo Info(std::string_view name) const;
+
+  /// Identity and sizes of entry `name`: of what a link names when `follow`, else of the link
+  /// itself. `known` is false when the system cannot say. May be called from another thread
+  /// while this one lists or opens children.
+  FileUsage Usage(std::string_view name, bool follow) const;
+
+  /// Identity of this folder itself: its device tells another file system, and a folder met
+  /// again on the way down has the same identity.
+  FileId Identity() const;
 
   const std::string& path() const { return path_; }
 

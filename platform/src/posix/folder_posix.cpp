@@ -108,14 +108,14 @@ Folder Folder::Open(const std::string& path) {
   return Folder(fd, path);
 }
 
-Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
+Folder Folder::OpenChild(std::string_view name, std::string childPath, bool followLink) const {
   if (const int err = InjectedFault(Op::OpenFolder, childPath)) throw SystemError(err, childPath);
   // A name fits in NAME_MAX bytes; a longer one is refused by the system as too long.
   char terminated[NAME_MAX + 2];
   const std::size_t kept = std::min(name.size(), sizeof terminated - 1);
   std::memcpy(terminated, name.data(), kept);
   terminated[kept] = '\0';
-  const int fd = EnterAt(static_cast<int>(native_), terminated, O_NOFOLLOW);
+  const int fd = EnterAt(static_cast<int>(native_), terminated, followLink ? 0 : O_NOFOLLOW);
   if (fd < 0) throw SystemError(errno == ELOOP ? ENOTDIR : errno, std::move(childPath));
   return Folder(fd, std::move(childPath));
 }

@@ -67,12 +67,12 @@ Folder Folder::Open(const std::string& path) {
   return Folder(reinterpret_cast<std::intptr_t>(h), path);
 }
 
-Folder Folder::OpenChild(std::string_view name, std::string childPath) const {
+Folder Folder::OpenChild(std::string_view name, std::string childPath, bool followLink) const {
   if (const int err = detail::InjectedCode(Op::OpenFolder, childPath)) {
     throw SystemError(err, childPath);
   }
   int err = 0;
-  HANDLE h = Enter(Join(path_, name), true, err);
+  HANDLE h = Enter(Join(path_, name), !followLink, err);
   if (h == INVALID_HANDLE_VALUE) throw SystemError(err, std::move(childPath));
   return Folder(reinterpret_cast<std::intptr_t>(h), std::move(childPath));
 }
