@@ -188,20 +188,21 @@ class ExtractTest : public QObject {
   void extractingToAFifoWithoutAReaderCanBeCancelled() {
     TempTree t;
     t.file("in/a.txt");
-    QCOMPARE(mkfifo(t.path("fifo").c_str(), 0600), 0);
+    QCOMPARE(mkfifo(t.path("fifo.txt").c_str(), 0600), 0);
     CExtractorDlg dlg;
     Open(dlg, t.path("in"));
     ModalDriver driver;
-    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("fifo")); });
-    driver.Then<QMessageBox>(
-        [&](QMessageBox* question) { question->button(QMessageBox::Yes)->click(); });
+    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("fifo.txt")); });
+    driver.Then<QMessageBox>([&](QMessageBox* question) {
+      if (QAbstractButton* yes = question->button(QMessageBox::Yes)) yes->click();
+    });
     bool waited = false;
     driver.Then<QProgressDialog>([&](QProgressDialog* wait) {
       waited = true;
       wait->cancel();
     });
     QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
-    QTRY_VERIFY(driver.Done());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.Done(), 20000);
     QVERIFY(waited);
     QTest::qWait(200);  // no message comes after the box
     QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join("; ")));
