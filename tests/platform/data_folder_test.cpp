@@ -242,8 +242,8 @@ const std::string kNoHome =
     "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission denied";
 
 const Case kCases[] = {
-    {"MissingFolderIsMadePrivate", [](TempTree& t) { t.folder("data").mode("data", 01777); },
-     Xdg, "ok @/data/DataFolderTestApp mode 448 mine"},
+    {"MissingFolderIsMadePrivate", [](TempTree& t) { t.folder("data").mode("data", 01777); }, Xdg,
+     "ok @/data/DataFolderTestApp mode 448 mine"},
     // Anyone may rename the user's folder away there and put another in its place.
     {"FolderInAParentAnyoneMayWriteIsRefused",
      [](TempTree& t) {

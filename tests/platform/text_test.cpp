@@ -40,8 +40,8 @@ TEST(DisplayText, ReplacesWhatALineCannotHold) {
 // Bidirectional formatting characters would make "invoice\u202Efdp.exe" read as "invoiceexe.pdf":
 // a line shows each as one "?", in one column.
 TEST(DisplayText, BidirectionalFormattingCharactersShowAsMarks) {
-  for (const char* bidi : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
-                           "\u2067", "\u2068", "\u2069", "\u200E", "\u200F", "\u061C"}) {
+  for (const char* bidi : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067",
+                           "\u2068", "\u2069", "\u200E", "\u200F", "\u061C"}) {
     SCOPED_TRACE(bidi);
     const std::string name = std::string("invoice") + bidi + "fdp.exe";
     EXPECT_FALSE(platform::IsDisplayable(name));

@@ -21,8 +21,7 @@ FileWriter::FileWriter(const PinnedFolder& folder, const std::string& name, Pres
     : path_(Join(folder.path(), name)) {
   int err = detail::Injected(Op::CreateFile, path_);
   if (err == 0) {
-    err = detail::OpenOutputIn(folder.handle(), name, path_, presence == Presence::AtOnce,
-                               output_);
+    err = detail::OpenOutputIn(folder.handle(), name, path_, presence == Presence::AtOnce, output_);
   }
   if (err != 0) throw SystemError(err, path_);
   buffer_.reserve(kBlock);

@@ -64,8 +64,8 @@ int OpenTested(const std::string& path, std::string& why) {
   if (why.empty()) why = UnsafeParents(resolved.get());
   // Opened before the folders above were known to be safe: it must still be what the path names.
   struct stat now {};
-  if (why.empty() && (lstat(resolved.get(), &now) != 0 || now.st_dev != st.st_dev ||
-                      now.st_ino != st.st_ino)) {
+  if (why.empty() &&
+      (lstat(resolved.get(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
     why = "changed while it was opened";
   }
   if (!why.empty()) {

@@ -18,8 +18,6 @@ std::string PinnedFolder::Recheck() const { return {}; }
 
 bool PinnedFolder::Holds(const std::string& name) const { return Exists(Join(path_, name)); }
 
-void PinnedFolder::Remove(const std::string& name) const {
-  std::remove(Join(path_, name).c_str());
-}
+void PinnedFolder::Remove(const std::string& name) const { std::remove(Join(path_, name).c_str()); }
 
 }  // namespace platform
