@@ -1,6 +1,7 @@
 // Kestrin's command-line mode without Qt: the name list of a folder written to a file. Any
 // other command line starts the dialog's program, where this build has one.
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,11 @@ int main(int argc, char** argv) {
   }
   platform::UseBinaryStandardStreams();
   platform::EndCleanlyOnInterrupt();
-  return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
+  try {
+    return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // Unwound: the list's twin and the empty list made at the start are gone.
+    std::cerr << "out of memory\n" << std::flush;
+    return 1;
+  }
 }

@@ -1,11 +1,13 @@
 // Ramivue's command-line mode without Qt: the tree of a folder as text on standard output
 // (and, with --xml, the tree document). Any other command line starts the window program,
 // where this build has one.
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "console/window_program.h"
 #include "lister/core/command_line.h"
+#include "platform/file_writer.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"
 
@@ -21,5 +23,11 @@ int main(int argc, char** argv) {
   // system allows rather than the usual small default.
   platform::RaiseOpenFileLimit();
   platform::EndCleanlyOnInterrupt();
-  return lister::CommandLineMain(args, 1, 2);
+  try {
+    return lister::CommandLineMain(args, 1, 2);
+  } catch (const std::bad_alloc&) {
+    // Unwound: every output's twin is gone and an earlier file stays whole.
+    platform::WriteToStream(2, "out of memory\n", "standard error");
+    return 1;
+  }
 }

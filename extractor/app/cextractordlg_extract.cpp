@@ -3,15 +3,18 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
+#include <new>
 #include <optional>
 
 #include "extractor/app/cextractordlg.h"
 #include "extractor/app/dialog_resources.h"
 #include "extractor/app/message_box.h"
+#include "extractor/app/reader_wait_box.h"
 #include "extractor/app/save_dialog.h"
 #include "extractor/app/status_feed.h"
 #include "extractor/core/extraction.h"
 #include "extractor/core/output_error.h"
+#include "platform/reader_wait.h"
 
 namespace {
 
@@ -43,6 +46,8 @@ void CExtractorDlg::OnExtract() {
   const extractor::FolderChain folder = ItemFolder(item);
   if (const std::optional<std::string> output =
           AskOutputFile(this, {m_lastListed, folder.Path()})) {
+    platform::ReaderWait wait(*output);
+    if (!AwaitReader(this, wait)) return;  // a FIFO nobody reads, given up
     QPushButton* button = m_controls.extract;
     button->setEnabled(false);
     std::optional<QString> failure;
@@ -50,6 +55,9 @@ void CExtractorDlg::OnExtract() {
       ExtractToFile(folder, *output);
     } catch (const extractor::OutputError& e) {
       failure = QString::fromStdString(extractor::FailureText(e));
+    } catch (const std::bad_alloc&) {
+      // Unwound: the list's twin and the empty list made at the start are gone.
+      failure = QString::fromUtf8(kOutOfMemoryText);
     }
     button->setEnabled(true);
     if (failure) {

@@ -34,6 +34,7 @@ inline constexpr const char* kAboutEntryText = "关于 Kestrin(&A)...";
 
 /// The completion message of the Extract command.
 inline constexpr const char* kDoneText = "提取完毕！";
+inline constexpr const char* kOutOfMemoryText = "内存不足";
 
 /// The save dialog's filter: pairs of description and pattern, "|" between all parts.
 inline constexpr const char* kSaveFilter = "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*||";

@@ -1,11 +1,12 @@
 #include "extractor/core/drive_text.h"
 
+#include "platform/text.h"
+
 namespace extractor {
 
 std::string DriveText(std::string_view label, std::string_view drive) {
-  std::string text;
-  text.reserve(label.size() + drive.size() + 2);
-  text.append(label).append("(").append(drive).append(")");
+  std::string text = platform::ShortDisplayText(label, kLabelColumns);
+  text.append("(").append(drive).append(")");
   return text;
 }
 

@@ -8,6 +8,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "lister/app/file_link_rule.h"
+
 namespace {
 
 // How long after the release the page's navigation may still come: the engine asks some time
@@ -123,10 +125,11 @@ void DesktopLinkPage::OpenWhenMatched() {
     for (auto n = requested_.begin(); n != requested_.end(); ++n) {
       if (n->after < release->number || !SameAddress(n->url, release->link)) continue;
       QUrl link = release->link;
-      if (link.scheme().compare("file", Qt::CaseInsensitive) == 0) link.setHost(QString());
+      const bool file = link.scheme().compare("file", Qt::CaseInsensitive) == 0;
+      if (file) link.setHost(QString());
       requested_.erase(n);
       releases_.erase(release);
-      QDesktopServices::openUrl(link);
+      QDesktopServices::openUrl(file ? OpenerAddress(link) : link);
       OpenWhenMatched();
       return;
     }
@@ -137,7 +140,10 @@ bool DesktopLinkPage::MayOpen(const QUrl& url) const {
   if (!desktopSchemes_.contains(url.scheme(), Qt::CaseInsensitive)) return false;
   // A file on another machine would be fetched from it by the desktop's opener.
   if (url.scheme().compare("file", Qt::CaseInsensitive) == 0) {
-    return url.host().isEmpty() || url.host() == "localhost";
+    if (!url.host().isEmpty() && url.host() != "localhost") return false;
+    QUrl local = url;
+    local.setHost(QString());
+    return !mayOpenFile_ || mayOpenFile_(local);
   }
   return true;
 }

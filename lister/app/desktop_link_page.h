@@ -29,6 +29,11 @@ class DesktopLinkPage : public QWebEnginePage {
  public:
   DesktopLinkPage(QWebEngineProfile* profile, QStringList desktopSchemes,
                   std::function<bool(const QUrl&)> mayLoad, QObject* parent);
+  /// A `file:` link leaves only when `mayOpenFile` accepts it, and the opener is asked with
+  /// OpenerAddress of it (a desktop entry is never run). Unset: every local file may leave.
+  void SetFileRule(std::function<bool(const QUrl&)> mayOpenFile) {
+    mayOpenFile_ = std::move(mayOpenFile);
+  }
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -63,6 +68,7 @@ class DesktopLinkPage : public QWebEnginePage {
 
   QStringList desktopSchemes_;
   std::function<bool(const QUrl&)> mayLoad_;
+  std::function<bool(const QUrl&)> mayOpenFile_;
   quint64 lastRelease_ = 0;
   std::deque<Release> releases_;  // releases on links, oldest first, awaiting their navigation
   std::vector<Navigation> requested_;

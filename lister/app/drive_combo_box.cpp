@@ -7,6 +7,9 @@
 
 namespace {
 
+// The most columns a volume's label takes in its item.
+constexpr std::size_t kLabelColumns = 24;
+
 QStyle::StandardPixmap DrivePixmap(int type) {
   switch (type) {
     case platform::kDriveRemovable: return QStyle::SP_DriveFDIcon;
@@ -26,7 +29,8 @@ QIcon DriveIcon(const QStyle* style, int type) {
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {}
 
 QString DriveComboBox::ItemText(const platform::Volume& volume) {
-  return QString::fromStdString(platform::DisplayText(volume.label) + "(" +
+  // A long label is cut short, so that the mount point stays in view.
+  return QString::fromStdString(platform::ShortDisplayText(volume.label, kLabelColumns) + "(" +
                                 platform::DisplayText(volume.mountPoint) + ")");
 }
 

@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "lister/app/plain_text_box.h"
 #include "lister/core/caption.h"
 
 namespace {
@@ -108,6 +109,7 @@ void PreviewMenu::NoOpener(const QString& path) {
       QString::fromUtf8("找不到打开“%1”的程序。").arg(QDir::toNativeSeparators(path)),
       QMessageBox::Ok, view_);
   box->setObjectName("NoOpenerMessage");
+  ShowAsPlainText(*box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }

@@ -77,7 +77,8 @@ void StatusLine::SetState(QString text) {
 void StatusLine::Elide() {
   const auto fit = [](QLabel* label, const QString& text) {
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
-    label->setToolTip(text);
+    // A tooltip that looks like markup is read as markup: this one is said to be, escaped.
+    label->setToolTip("<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>");
     label->setAccessibleName(text);
   };
   fit(stateLabel_, state_);

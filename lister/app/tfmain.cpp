@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <new>
 
 #include "lister/app/app_icon.h"
 #include "lister/app/banner.h"
@@ -25,6 +26,7 @@
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/pane_find.h"
+#include "lister/app/reader_wait_box.h"
 #include "lister/app/status_line.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
@@ -38,10 +40,22 @@
 #include "platform/file_writer.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/reader_wait.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
 
-TFMain::~TFMain() = default;
+namespace {
+constexpr const char* kOutOfMemory = "内存不足";
+}  // namespace
+
+TFMain::~TFMain() {
+  if (pinned_) pinned_->Remove(OwnDocumentName());
+}
+
+std::string TFMain::OwnDocumentName() const {
+  return ".tree-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+         std::to_string(instance_) + ".xml";
+}
 
 void TFMain::ShowChosenFolder() { statusLine->ShowRoot(DirectoryListBox1->Directory()); }
 
@@ -66,11 +80,12 @@ void TFMain::FormCreate() {
   SetVertLine(EditS->text());
   banner->StartBanner();
   std::string failure;
-  if (!dataFolder_) {
+  if (dataFolder_) pinned_ = platform::PinnedFolder::Open(*dataFolder_, &noDataFolder_);
+  if (!pinned_) {
     failure = CannotCreateInDataFolder(lister::kStylesheetName);
   } else {
     try {
-      lister::EnsureStylesheet(*dataFolder_);
+      lister::EnsureStylesheet(*pinned_);
     } catch (const platform::SystemError& e) {
       failure = lister::CannotCreateFileMessage(e.path(), e.error());
     }
@@ -106,14 +121,22 @@ void TFMain::Start() {
   stopKey_->setEnabled(true);
   RichEdit1->Clear();
   const std::string root = DirectoryListBox1->Directory();
+  // A folder that no longer passes the test it passed at start is said to fail as it would have
+  // then, and gets no document.
+  std::string unsafe = pinned_ ? pinned_->Recheck() : std::string();
+  const bool documented = pinned_ && unsafe.empty();
   const auto document =
-      dataFolder_ ? std::optional(lister::TreeDocumentPath(*dataFolder_)) : std::nullopt;
+      documented ? std::optional(lister::TreeDocumentPath(*dataFolder_)) : std::nullopt;
   progress_ = {};
   statusLine->ShowStarted();
   const auto began = std::chrono::steady_clock::now();
   lister::RunSetup setup{*this,         pane_,    [this] { throttle_.Tick(); },
                          StopRequested, document, &progress_};
   setup.whileWaiting = [this] { throttle_.Tick(); };
+  if (documented) {
+    setup.documentFolder = &*pinned_;
+    setup.documentKeptAs = OwnDocumentName();
+  }
   lister::RunListing listing;
   bool skipAll = false;
   bool stopAsked = false;
@@ -129,7 +152,13 @@ void TFMain::Start() {
     }
     return lister::UnreadableFolder::Skip;
   };
-  const lister::RunOutcome outcome = lister::RunTree(root, setup, listing);
+  lister::RunOutcome outcome;
+  try {
+    outcome = lister::RunTree(root, setup, listing);
+  } catch (const std::bad_alloc&) {
+    // Unwound: the document's twin is gone and the earlier tree.xml stays whole.
+    outcome = {lister::RunOutcome::Status::Abandoned, std::string(kOutOfMemory), {}};
+  }
   const auto took = std::chrono::steady_clock::now() - began;
   // The walk's readers freed its folders in their own memory pools, which would stay the
   // process's.
@@ -141,6 +170,11 @@ void TFMain::Start() {
   stopKey_->setEnabled(false);
   using End = StatusLine::End;
   const bool abandoned = outcome.status == lister::RunOutcome::Status::Abandoned;
+  if (documented && outcome.status == lister::RunOutcome::Status::Done) {
+    // The preview shows this window's run, whatever another window has put in tree.xml since.
+    preview->SetDocument(platform::Join(*dataFolder_, OwnDocumentName()));
+    preview->SetWalkedRoot(root);
+  }
   statusLine->ShowEnd(abandoned       ? End::Abandoned
                       : StopRequested ? End::Stopped
                                       : End::Done,
@@ -150,6 +184,7 @@ void TFMain::Start() {
   } else if (!outcome.message.empty()) {
     ShowMessage(outcome.message);
   } else if (!document) {
+    if (!unsafe.empty()) noDataFolder_ = std::move(unsafe);
     ShowMessage(CannotCreateInDataFolder(lister::kDocumentName));
   }
   Button2->setEnabled(true);
@@ -168,6 +203,8 @@ void TFMain::Button1Click() {
   if (name.isEmpty()) return;
   pane_.Flush();  // the lines drawn so far, when saving during a run
   const std::string path = QFile::encodeName(name).toStdString();
+  platform::ReaderWait wait(path);
+  if (!AwaitReader(this, wait)) return;  // a FIFO nobody reads, given up
   try {
     platform::WriteWholeFile(path, RichEdit1->Bytes());
   } catch (const platform::SystemError& e) {

@@ -12,6 +12,7 @@
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
 #include "lister/core/yield_throttle.h"
+#include "platform/pinned_folder.h"
 
 class Banner;
 class DirectoryListBox;
@@ -125,6 +126,8 @@ class TFMain : public QWidget, public lister::RunOptions {
   void PumpEvents();
   void ShowMessage(const std::string& text);
   std::string CannotCreateInDataFolder(const char* name) const;
+  /// This window's own copy of its latest run's tree document, beside tree.xml.
+  std::string OwnDocumentName() const;
   void SetVertLine(const QString& text);
   void BuildShortcuts();
   void NameControls();
@@ -132,7 +135,10 @@ class TFMain : public QWidget, public lister::RunOptions {
   void ShowChosenFolder();
 
   const std::optional<std::string> dataFolder_;
-  const std::string noDataFolder_;
+  // The data folder held open from the start, which every run writes into; why not, when not.
+  std::optional<platform::PinnedFolder> pinned_;
+  std::string noDataFolder_;
+  const int instance_;  // tells this process's windows apart
   std::unique_ptr<UserPrompts> ownPrompts_;
   UserPrompts* prompts_;
   PaneSink pane_;

@@ -82,6 +82,10 @@ TFMain::TFMain(std::optional<std::string> dataFolder, std::string noDataFolder, 
     : QWidget(parent),
       dataFolder_(std::move(dataFolder)),
       noDataFolder_(std::move(noDataFolder)),
+      instance_([] {
+        static int windows = 0;
+        return ++windows;
+      }()),
       ownPrompts_(std::make_unique<QtUserPrompts>()),
       prompts_(ownPrompts_.get()),
       pane_(nullptr),

@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "lister/app/plain_text_box.h"
 #include "lister/core/caption.h"
 
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(lister::kProgramName), text,
                   QMessageBox::Ok, parent);
+  ShowAsPlainText(box);
   box.exec();
 }
 
@@ -43,6 +45,7 @@ UnreadableChoice QtUserPrompts::AskUnreadableFolder(QWidget* parent, const QStri
   QPushButton* stop = box.addButton(QString::fromUtf8(kStopButtonText), QMessageBox::RejectRole);
   box.setDefaultButton(stop);
   box.setEscapeButton(stop);
+  ShowAsPlainText(box);
   box.exec();
   if (box.clickedButton() == skip) return UnreadableChoice::Skip;
   if (box.clickedButton() == skipAll) return UnreadableChoice::SkipAll;

@@ -18,6 +18,7 @@
 
 #include "lister/app/app_scheme.h"
 #include "lister/app/desktop_link_page.h"
+#include "lister/app/file_link_rule.h"
 #include "lister/app/find_bar.h"
 #include "lister/app/page_find.h"
 #include "lister/app/page_stream.h"
@@ -120,12 +121,12 @@ const QByteArray& CarriedPolicy() {
 // stands. Only a guess at what the page will be (the files may change before they are read): it
 // chooses the policy that keeps any other script from running, so a wrong guess costs the page
 // its other scripts, never its lockdown.
-bool CarriedStylesheetInPlace(const std::string& folder) {
+bool CarriedStylesheetInPlace(const std::string& folder, const std::string& document) {
   struct Enough {};
   std::string prolog;
   try {
     platform::ReadRegularFileInPieces(
-        platform::Join(folder, lister::kDocumentName), [](const platform::FileId&) {},
+        document, [](const platform::FileId&) {},
         [&](std::string_view piece) {
           prolog.append(piece);
           if (prolog.size() >= kPrologBytes) throw Enough{};
@@ -178,7 +179,9 @@ WebPreview::WebPreview(std::optional<std::string> dataFolder, QWidget* parent)
   view_->setObjectName("WebBrowser2");
   // The page is ours, not the view's: a page deleted as the view's child calls back into the
   // view while it is going.
-  page_ = new DesktopLinkPage(profile_, {"file"}, IsOwnPage, this);
+  auto* page = new DesktopLinkPage(profile_, {"file"}, IsOwnPage, this);
+  page->SetFileRule([this](const QUrl& url) { return IsFileLinkBelow(url, walkedRoot_); });
+  page_ = page;
   view_->setPage(page_);
   connect(page_, &QWebEnginePage::loadingChanged, this, &WebPreview::OnLoading);
   menu_ = new PreviewMenu(view_, this);
@@ -235,7 +238,7 @@ bool WebPreview::eventFilter(QObject* watched, QEvent* event) {
 
 void WebPreview::ShowPreview() {
   if (!dataFolder_ || !view_) return;
-  if (!platform::Exists(platform::Join(*dataFolder_, lister::kDocumentName))) return;
+  if (!platform::Exists(DocumentPath())) return;
   busy_ = true;
   deepNote_->hide();
   PlaceNotes();
@@ -270,10 +273,10 @@ void WebPreview::StartTransform() {
   pageLoaded_ = false;
   streamUrl_ = url;
   streamLoading_ = true;
-  const bool carried = CarriedStylesheetInPlace(*dataFolder_);
+  const std::string document = DocumentPath();
+  const bool carried = CarriedStylesheetInPlace(*dataFolder_, document);
   web_lockdown::GuardPeers(page_, !carried);
   view_->load(url);
-  const std::string document = platform::Join(*dataFolder_, lister::kDocumentName);
   worker_ = std::thread([this, document, carried, writer = writer_, cancelled = cancelled_] {
     std::atomic<bool> flattened{false};
     lister::TransformLimits limits;
@@ -311,6 +314,12 @@ void WebPreview::StartTransform() {
         this, [this, error, flat] { OnTransformed(error, flat); }, Qt::QueuedConnection);
   });
 }
+
+std::string WebPreview::DocumentPath() const {
+  return document_.empty() ? platform::Join(*dataFolder_, lister::kDocumentName) : document_;
+}
+
+void WebPreview::SetWalkedRoot(std::string root) { walkedRoot_ = QString::fromStdString(root); }
 
 QUrl WebPreview::NextUrl() {
   // A fresh address for every showing, so nothing of an earlier page is reused.

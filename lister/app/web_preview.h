@@ -55,6 +55,15 @@ class WebPreview : public QObject {
   /// limit. Folders nested deeper than the engine can show come out flat, and a note says so.
   void ShowPreview();
 
+  /// From now on the preview shows the tree document at `document` (the window's own copy of
+  /// its latest run, beside tree.xml), not the data folder's tree.xml.
+  void SetDocument(std::string document) { document_ = std::move(document); }
+  /// The tree document the preview shows.
+  std::string DocumentPath() const;
+  /// The folder the shown document's walk started at: only a file link below it leaves the
+  /// page for the desktop. None set: no file link does.
+  void SetWalkedRoot(std::string root);
+
   /// Stops the page being made (the note's 取消): the view says it was cancelled.
   void Cancel();
 
@@ -81,6 +90,9 @@ class WebPreview : public QObject {
   void Done();
 
   std::optional<std::string> dataFolder_;
+  std::string document_;  // the document shown; empty: the data folder's tree.xml
+  QString walkedRoot_;
+
   QWebEngineProfile* profile_;
   PageStore* store_;
   QPointer<QWebEngineView> view_;

@@ -4,6 +4,7 @@
 
 #include "platform/file_writer.h"
 #include "platform/paths.h"
+#include "platform/pinned_folder.h"
 
 namespace lister {
 namespace detail {
@@ -22,6 +23,14 @@ bool EnsureStylesheet(const std::string& folder) {
   // Written beside and renamed into place, so a failure never leaves a truncated stylesheet
   // that a later start would take for an edited one.
   platform::WriteWholeFile(path, CarriedStylesheet());
+  return true;
+}
+
+bool EnsureStylesheet(const platform::PinnedFolder& folder) {
+  if (folder.Holds(kStylesheetName)) return false;
+  platform::FileWriter writer(folder, kStylesheetName);
+  writer.Write(CarriedStylesheet());
+  writer.Commit();
   return true;
 }
 

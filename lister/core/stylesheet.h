@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class PinnedFolder;
+}
+
 namespace lister {
 
 /// File name of the stylesheet; tree.xml names it in its xml-stylesheet instruction.
@@ -17,5 +21,7 @@ std::string_view CarriedStylesheet();
 /// folder or a link), leaves it untouched and returns false. Throws platform::SystemError with
 /// the file's path and errno when it cannot be written; a failed write leaves no partial file.
 bool EnsureStylesheet(const std::string& folder);
+/// The same in the held folder `folder`, by its descriptor.
+bool EnsureStylesheet(const platform::PinnedFolder& folder);
 
 }  // namespace lister

@@ -2,12 +2,23 @@
 
 #include "lister/core/messages.h"
 #include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/pinned_folder.h"
 
 namespace lister {
 
 TextOutput::TextOutput(std::string path) : name_(std::move(path)) {
   try {
     file_.emplace(name_);
+  } catch (const platform::SystemError& e) {
+    error_ = e.error();
+  }
+}
+
+TextOutput::TextOutput(const platform::PinnedFolder& folder, const std::string& name)
+    : name_(platform::Join(folder.path(), name)) {
+  try {
+    file_.emplace(folder, name);
   } catch (const platform::SystemError& e) {
     error_ = e.error();
   }

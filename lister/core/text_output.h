@@ -9,6 +9,10 @@
 #include "lister/core/line_sink.h"
 #include "platform/file_writer.h"
 
+namespace platform {
+class PinnedFolder;
+}
+
 namespace lister {
 
 class TextOutput : public LineSink {
@@ -16,6 +20,8 @@ class TextOutput : public LineSink {
   /// Opens file `path`. A failure to create it is kept: Failed() tells, Finish() reports it,
   /// and the lines meanwhile are dropped, so a run may go on without this output.
   explicit TextOutput(std::string path);
+  /// The same for file `name` in the held folder `folder`.
+  TextOutput(const platform::PinnedFolder& folder, const std::string& name);
   /// Writes to the open descriptor `fd` (not owned), named `name` in messages.
   TextOutput(int fd, std::string name);
 
@@ -23,6 +29,12 @@ class TextOutput : public LineSink {
   void Line(std::string_view line) override;
   void HeldLine(std::string_view lineAndEnd) override;
   void Release() override;
+
+  /// The file is also put under `name` in its folder when it is put in place (see
+  /// platform::FileWriter::AlsoKeepAs).
+  void AlsoKeepAs(std::string name) {
+    if (file_) file_->AlsoKeepAs(std::move(name));
+  }
 
   /// True once creating or writing the output has failed.
   bool Failed() const { return error_ != 0; }

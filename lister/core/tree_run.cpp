@@ -1,5 +1,6 @@
 #include "lister/core/tree_run.h"
 
+#include "lister/core/document_file.h"
 #include "lister/core/text_output.h"
 #include "lister/core/tree_document.h"
 #include "lister/core/tree_walk.h"
@@ -43,7 +44,12 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
                    ReadAhead readAhead) {
   setup.stopRequested = 0;
   std::optional<TextOutput> document;
-  if (setup.documentPath) document.emplace(*setup.documentPath);
+  if (setup.documentFolder) {
+    document.emplace(*setup.documentFolder, kDocumentName);
+    if (!setup.documentKeptAs.empty()) document->AlsoKeepAs(setup.documentKeptAs);
+  } else if (setup.documentPath) {
+    document.emplace(*setup.documentPath);
+  }
   DocumentLines lines(document ? &*document : nullptr, setup.documentSink);
   const bool documented = document || setup.documentSink;
   if (documented) {

@@ -12,6 +12,10 @@
 #include "lister/core/run_progress.h"
 #include "lister/core/tree_events.h"
 
+namespace platform {
+class PinnedFolder;
+}
+
 namespace lister {
 
 struct RunSetup {
@@ -30,6 +34,11 @@ struct RunSetup {
   /// million entries takes a second), so that pending user-interface events run and a stop is
   /// heard then too; empty: the walk just waits.
   std::function<void()> whileWaiting = nullptr;
+  /// When given, the tree document goes to tree.xml in this held folder, not to documentPath.
+  const platform::PinnedFolder* documentFolder = nullptr;
+  /// With documentFolder: the document is also kept under this name there, this run's own
+  /// copy, which another process's run to the same tree.xml does not replace.
+  std::string documentKeptAs = {};
 };
 
 /// What a run may do beyond the window's defaults.

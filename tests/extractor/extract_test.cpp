@@ -1,9 +1,12 @@
 // The Extract command on the real dialog: save dialog, boxes, status text, messages.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -178,6 +181,32 @@ class ExtractTest : public QObject {
     QVERIFY(driver.failures().isEmpty());
     QVERIFY(asked);
     QCOMPARE(ReadFile(t.path("old.txt")), hostile::ListBytes({"a"}));
+  }
+
+  // Extracting to a FIFO nobody reads: the dialog waits in a box of its own, and 取消 gives up
+  // with nothing more to say.
+  void extractingToAFifoWithoutAReaderCanBeCancelled() {
+    TempTree t;
+    t.file("in/a.txt");
+    QCOMPARE(mkfifo(t.path("fifo.txt").c_str(), 0600), 0);
+    CExtractorDlg dlg;
+    Open(dlg, t.path("in"));
+    ModalDriver driver;
+    driver.Then<QFileDialog>([&](QFileDialog* d) { Choose(d, t.path("fifo.txt")); });
+    driver.Then<QMessageBox>([&](QMessageBox* question) {
+      if (QAbstractButton* yes = question->button(QMessageBox::Yes)) yes->click();
+    });
+    bool waited = false;
+    driver.Then<QProgressDialog>([&](QProgressDialog* wait) {
+      waited = true;
+      wait->cancel();
+    });
+    QTest::mouseClick(ExtractButton(dlg), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(driver.Done(), 20000);
+    QVERIFY(waited);
+    QTest::qWait(200);  // no message comes after the box
+    QVERIFY2(driver.failures().isEmpty(), qPrintable(driver.failures().join("; ")));
+    QVERIFY(ExtractButton(dlg)->isEnabled());
   }
 
   void boxesAreReadWhenTheExtractionStarts() {

@@ -283,6 +283,7 @@ struct Preview {
     lister::EnsureStylesheet(tree.root());
     auto* layout = new QVBoxLayout(&window);
     preview = std::make_unique<WebPreview>(tree.root(), &window);
+    preview->SetWalkedRoot(tree.root());  // the files the tests link lie in the tree
     layout->addWidget(preview->WebBrowser2());
     window.resize(800, 600);
     window.show();
@@ -603,6 +604,34 @@ class PageNetworkTest : public QObject {
     if (opens) expected.append(QString::fromStdString(p.tree.path("a b 文件%.txt")));
     expected.append(QString::fromStdString(p.tree.path("z.txt")));
     QCOMPARE(opened, expected);
+  }
+
+  // A planted stylesheet lays an invisible link over the page: a click on it opens nothing,
+  // for it names a file outside the walk; a desktop entry below the walk is shown as its folder
+  // (the opener would run the program it names).
+  void aPlantedOverlayLinkOpensNothingAndADesktopEntryIsNeverRun() {
+    Preview p;
+    testing_support::TempTree outside;
+    outside.file("payload.desktop", "[Desktop Entry]\nExec=touch ran\n");
+    p.tree.file("sub/app.desktop", "[Desktop Entry]\n");
+    p.tree.file("tree.xml", Document(Folder(p.tree.root()) + End()));
+    p.tree.file("tree.xsl",
+                PageStylesheet("",
+                               "<a id=\"overlay\" style=\"position:fixed;left:0;top:0;width:100%;"
+                               "height:50%;opacity:0\" href=\"file://" +
+                                   outside.path("payload.desktop") +
+                                   "\">x</a><a id=\"entry\" style=\"position:fixed;bottom:0\" "
+                                   "href=\"" +
+                                   p.file("sub/app.desktop").toStdString() + "\">entry</a>"));
+    QVERIFY(p.show());
+    DesktopCatcher files("file");
+    QVERIFY(PointerReaches(p.view()));
+    QVERIFY(ClickAt(p.view(), "#overlay"));
+    QVERIFY(ClickAt(p.view(), "#entry"));
+    QTRY_VERIFY_WITH_TIMEOUT(!files.urls.isEmpty(), 30000);
+    QTest::qWait(500);
+    QCOMPARE(files.urls.size(), 1);
+    QCOMPARE(files.urls.first().toLocalFile(), QString::fromStdString(p.tree.path("sub")));
   }
 
   void onlyThePressedAndReleasedLinkLeavesThePreview_data() {

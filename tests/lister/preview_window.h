@@ -22,6 +22,7 @@ struct PreviewWindow {
     lister::EnsureStylesheet(tree.root());
     auto* layout = new QVBoxLayout(&window);
     preview = std::make_unique<WebPreview>(tree.root(), &window);
+    preview->SetWalkedRoot(tree.root());  // the files the tests link lie in the tree
     layout->addWidget(preview->WebBrowser2());
     find = preview->AddFindBar(&window, layout);
     window.resize(800, 600);

@@ -2,6 +2,7 @@
 // what each button does to the run, the text pane and tree.xml.
 #include <QtTest>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cerrno>
@@ -26,6 +27,7 @@ struct Shown {
   QString title, text, folder;
   QStringList buttons;
   QString defaultButton;
+  bool plain = true;  // every text of the box is shown as plain text
 };
 
 }  // namespace
@@ -57,6 +59,9 @@ class SkipBoxTest : public QObject {
       Shown s{box->windowTitle(), box->text(), box->informativeText(), {}, {}};
       for (auto* b : box->buttons()) s.buttons << b->text();
       if (box->defaultButton()) s.defaultButton = box->defaultButton()->text();
+      for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText) s.plain = false;
+      }
       shown << s;
       const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
       if (answer.isEmpty()) {
@@ -111,6 +116,24 @@ class SkipBoxTest : public QObject {
     QVERIFY2(text.ends_with("|b\r\n"), text.c_str());
     QCOMPARE(treeXml(), std::string("earlier"));
     QVERIFY(window->Button2->isEnabled());
+  }
+
+  // A name is never markup: not in the box's texts, nor in the status line's tooltip.
+  void aMarkupNameIsShownAsItsCharacters() {
+    for (const char* name : {"<a href=\"https:evil.example\">Retry as administrator",
+                             "<h1 style=\"color:red\">All files deleted<"}) {
+      tree->folder(name);
+      run({name}, {QString::fromUtf8(kSkipButtonText)});
+      QCOMPARE(shown.size(), 1);
+      QCOMPARE(shown[0].folder, QString::fromStdString(tree->path(name)));
+      QVERIFY2(shown[0].plain, name);
+      shown.clear();
+    }
+    window->DirectoryListBox1->SetDirectory(
+        tree->path("<h1 style=\"color:red\">All files deleted<"));
+    for (const QLabel* label : window->statusLine->findChildren<QLabel*>()) {
+      QVERIFY2(!label->toolTip().contains("<h1"), qPrintable(label->toolTip()));
+    }
   }
 
   void skipAsksAgainForTheNextFolder() {

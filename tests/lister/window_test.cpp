@@ -1,6 +1,7 @@
 // The real window under Xvfb: its controls, a run driven by clicks, options changed during a
 // run, Stop, Save, and the messages of failed runs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtTest>
 
@@ -10,19 +11,24 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/user_prompts.h"
+#include "lister/app/web_preview.h"
 #include "lister/core/caption.h"
 #include "lister/core/document_file.h"
 #include "platform/fault.h"
@@ -432,6 +438,94 @@ class WindowTest : public QObject, protected WindowFixture {
     QVERIFY(!platform::Exists("/tree.xml"));   // no document beside an empty folder name
     window->PageControl1->setCurrentIndex(1);  // nothing to show, and nothing breaks
     QCOMPARE(prompts.messages.size(), 2);
+  }
+
+  // Held by its descriptor from the start: the data folder renamed away and another put in its
+  // place, with tree.xml a link to a file to overwrite, changes nothing about where a run writes.
+  void aDataFolderSwappedAfterStartIsNotWrittenThrough() {
+    testing_support::TempTree other;
+    other.file("victim", "secret");
+    const std::string folder = data->root(), away = other.path("away");
+    QCOMPARE(rename(folder.c_str(), away.c_str()), 0);
+    QCOMPARE(mkdir(folder.c_str(), 0755), 0);
+    QCOMPARE(symlink(other.path("victim").c_str(), (folder + "/tree.xml").c_str()), 0);
+    start();
+    QCOMPARE(ReadFile(other.path("victim")), std::string("secret"));
+    const std::string written = ReadFile(away + "/tree.xml");
+    QVERIFY(written.find(root) != std::string::npos);
+    // The window's data folder back where the fixture removes it.
+    QCOMPARE(unlink((folder + "/tree.xml").c_str()), 0);
+    QCOMPARE(rmdir(folder.c_str()), 0);
+    QCOMPARE(rename(away.c_str(), folder.c_str()), 0);
+  }
+
+  // A data folder that others may write by the next run gets the message the start would give.
+  void aDataFolderThatFailsLaterIsSaidToAsAtStart() {
+    start();
+    QVERIFY(prompts.messages.isEmpty());
+    QCOMPARE(chmod(data->root().c_str(), 0777), 0);
+    const std::string before = treeXml();
+    start();
+    const std::string reason = "writable by other users";
+    QCOMPARE(prompts.messages,
+             QStringList({QString::fromStdString("Cannot create file \"" + data->root() +
+                                                 "/tree.xml\". " + reason)}));
+    QCOMPARE(treeXml(), before);
+    TFMain fresh(data->root());
+    fresh.SetPrompts(&prompts);
+    QTRY_COMPARE(prompts.messages.size(), 2);
+    QCOMPARE(
+        prompts.messages.last(),
+        QString::fromStdString("Cannot create file \"" + data->root() + "/tree.xsl\". " + reason));
+    chmod(data->root().c_str(), 0755);
+  }
+
+  // Saving to a FIFO nobody reads: the window waits in a box of its own, and 取消 gives up.
+  void savingToAFifoWithoutAReaderCanBeCancelled() {
+    start();
+    testing_support::TempTree out;
+    const std::string fifo = out.path("fifo");
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+    prompts.saveName = QString::fromStdString(fifo);
+    bool sawBox = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      sawBox = true;
+      box->cancel();
+    });
+    canceller.start(50);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);  // returns: the thread never blocked
+    canceller.stop();
+    QVERIFY(sawBox);
+    QVERIFY(prompts.messages.isEmpty());
+    // A reader that comes later gets the pane's text whole.
+    auto reader = std::async(std::launch::async, [fifo] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return ReadFile(fifo);
+    });
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(reader.get(), pane());
+    QVERIFY(prompts.messages.isEmpty());
+  }
+
+  // Two windows on one data folder: each one's preview shows its own run.
+  void twoWindowsPreviewTheirOwnRuns() {
+    testing_support::TempTree otherTree;
+    otherTree.file("only-in-b.txt");
+    TFMain second(data->root());
+    second.SetPrompts(&prompts);
+    second.SetYieldInterval(std::chrono::milliseconds(0));
+    second.DirectoryListBox1->SetDirectory(otherTree.root());
+    start();
+    QTest::mouseClick(second.Button2, Qt::LeftButton);
+    QVERIFY(treeXml().find("only-in-b.txt") != std::string::npos);
+    const std::string mine = ReadFile(window->preview->DocumentPath());
+    QVERIFY(mine.find("only-in-b.txt") == std::string::npos);
+    QVERIFY(mine.find("a.txt") != std::string::npos);
+    QVERIFY(ReadFile(second.preview->DocumentPath()).find("only-in-b.txt") != std::string::npos);
+    QVERIFY(prompts.messages.isEmpty());
   }
 
   void timedRunPressesStartAndReports() {

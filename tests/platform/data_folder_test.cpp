@@ -15,8 +15,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
+#include "platform/file_writer.h"
 #include "platform/paths.h"
+#include "platform/pinned_folder.h"
+#include "tests/support/file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -34,7 +38,7 @@ void ChownToNobody(const std::string& path) {
 // standing for "@"), with XDG_DATA_HOME at `data`; in a mount namespace of its own with a
 // memory file system over `mountOver` first, when that is given.
 std::string Probe(const std::string& folder, const std::string& data,
-                  const std::string& mountOver = {}) {
+                  const std::string& mountOver = {}, const std::string& home = {}) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "pipe failed";
   const pid_t pid = fork();
@@ -52,7 +56,12 @@ std::string Probe(const std::string& folder, const std::string& data,
     std::error_code failed;
     std::filesystem::copy_file(DATA_FOLDER_PROBE_BINARY, copy, failed);
     if (failed || chmod(copy.c_str(), 0755) != 0) _exit(3);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    if (home.empty()) {
+      setenv("XDG_DATA_HOME", data.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+      setenv("HOME", home.c_str(), 1);
+    }
     execl(copy.c_str(), copy.c_str(), nullptr);
     _exit(4);
   }
@@ -93,6 +102,76 @@ TEST(DataFolder, TheExecutablesFolderPassesTheSameTestAsAnyOther) {
     EXPECT_EQ(Probe(t.path("exe"), t.path("data")),
               "ok " + (c.taken ? t.path("exe") : t.path("data/DataFolderTestApp")));
   }
+}
+
+// The executable's own folder passes only when the folders above it do too: in a folder anyone
+// may write but that is not sticky, anyone may put another folder in its place.
+TEST(DataFolder, TheExecutablesFolderInAFolderAnyoneMayWriteIsNot) {
+  TempTree t;
+  t.folder("open/exe").mode("open", 0777).mode("open/exe", 0755).folder("data");
+  EXPECT_EQ(Probe(t.path("open/exe"), t.path("data")), "ok " + t.path("data/DataFolderTestApp"));
+  t.mode("open", 01777);
+  unlink(t.path("open/exe/probe").c_str());
+  EXPECT_EQ(Probe(t.path("open/exe"), t.path("data")), "ok " + t.path("open/exe"));
+}
+
+// As the superuser, a HOME that another user owns (as `sudo -E` leaves it) is not used.
+TEST(DataFolder, TheSuperuserTakesNoHomeOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempTree t;
+  t.folder("exe").mode("exe", 0755).folder("home").mode("home", 0755);
+  ChownToNobody(t.path("exe"));  // so that the executable's folder is not taken
+  ChownToNobody(t.path("home"));
+  const std::string answer = Probe(t.path("exe"), {}, {}, t.path("home"));
+  EXPECT_TRUE(answer.starts_with("ok ")) << answer;
+  EXPECT_EQ(answer.find(t.root()), std::string::npos) << answer;
+  EXPECT_FALSE(platform::Exists(t.path("home/.local")));
+  // The superuser's own data folder, made here for the test only when it was missing.
+  if (answer.starts_with("ok ") && answer.find(t.root()) == std::string::npos) {
+    rmdir(answer.substr(3).c_str());
+  }
+  // With its own HOME, it is used.
+  ASSERT_EQ(chown(t.path("home").c_str(), 0, 0), 0);
+  unlink(t.path("exe/probe").c_str());
+  EXPECT_EQ(Probe(t.path("exe"), {}, {}, t.path("home")),
+            "ok " + t.path("home/.local/share/DataFolderTestApp"));
+}
+
+// Held by its descriptor: once open, the folder renamed away and another put in its place (with
+// a link to a file to overwrite) changes nothing about where a write lands.
+TEST(PinnedFolder, WritesLandInTheFolderOpenedWhateverTakesItsPlace) {
+  TempTree t;
+  t.folder("data").mode("data", 0700).file("victim", "secret");
+  auto pinned = platform::PinnedFolder::Open(t.path("data"));
+  ASSERT_TRUE(pinned);
+  ASSERT_EQ(rename(t.path("data").c_str(), t.path("away").c_str()), 0);
+  t.folder("data").mode("data", 0700);
+  ASSERT_EQ(symlink(t.path("victim").c_str(), t.path("data/tree.xml").c_str()), 0);
+  platform::FileWriter writer(*pinned, "tree.xml");
+  writer.Write("the document");
+  writer.Commit();
+  EXPECT_EQ(testing_support::ReadFile(t.path("victim")), "secret");
+  EXPECT_EQ(testing_support::ReadFile(t.path("away/tree.xml")), "the document");
+  EXPECT_EQ(writer.path(), t.path("data/tree.xml"));
+}
+
+// A folder that fails the test later is said to fail as it would have at the start.
+TEST(PinnedFolder, ALaterCheckSaysWhatTheFirstWouldHave) {
+  TempTree t;
+  t.folder("data").mode("data", 0700).folder("data/app").mode("data/app", 0700);
+  auto pinned = platform::PinnedFolder::Open(t.path("data/app"));
+  ASSERT_TRUE(pinned);
+  EXPECT_EQ(pinned->Recheck(), "");
+  for (const auto& [folder, mode] : {std::pair{"data/app", 0777}, std::pair{"data", 0777}}) {
+    SCOPED_TRACE(folder);
+    t.mode(folder, mode);
+    std::string atStart;
+    EXPECT_FALSE(platform::PinnedFolder::Open(t.path("data/app"), &atStart));
+    EXPECT_FALSE(atStart.empty());
+    EXPECT_EQ(pinned->Recheck(), atStart);
+    t.mode(folder, 0700);
+  }
+  EXPECT_EQ(pinned->Recheck(), "");
 }
 
 // A folder of the system's programs is never the data folder, whoever may write it. The probe
@@ -163,8 +242,24 @@ const std::string kNoHome =
     "no /nonexistent/.local/share/DataFolderTestApp: cannot create /nonexistent: Permission denied";
 
 const Case kCases[] = {
-    {"MissingFolderIsMadePrivate", [](TempTree& t) { t.folder("data").mode("data", 0777); }, Xdg,
+    {"MissingFolderIsMadePrivate", [](TempTree& t) { t.folder("data").mode("data", 01777); }, Xdg,
      "ok @/data/DataFolderTestApp mode 448 mine"},
+    // Anyone may rename the user's folder away there and put another in its place.
+    {"FolderInAParentAnyoneMayWriteIsRefused",
+     [](TempTree& t) {
+       Existing(0700, true)(t);
+       t.mode("data", 0777);
+     },
+     Xdg, "no @/data/DataFolderTestApp: @/data is writable by other users"},
+    // That user may rename what is below it.
+    {"FolderBelowAnotherUsersFolderIsRefused",
+     [](TempTree& t) {
+       t.folder("other/data").mode("other", 0755);
+       ASSERT_EQ(chown(t.path("other").c_str(), 12345, 12345), 0);
+       ChownToNobody(t.path("other/data"));
+     },
+     [](const TempTree& t) { setenv("XDG_DATA_HOME", t.path("other/data").c_str(), 1); },
+     "no @/other/data/DataFolderTestApp: @/other is owned by another user"},
     {"OwnPrivateFolderIsUsed", Existing(0700, true), Xdg,
      "ok @/data/DataFolderTestApp mode 448 mine"},
     {"FolderOfAnotherUserIsRefused", Existing(0755, false), Xdg,
@@ -189,7 +284,7 @@ const Case kCases[] = {
      Xdg, "no @/data/DataFolderTestApp: a link made by another user"},
     {"UsersOwnLinkToTheirOwnFolderIsFollowed",
      [](TempTree& t) {
-       t.folder("data").folder("own").mode("data", 0777).mode("own", 0700);
+       t.folder("data").folder("own").mode("data", 01777).mode("own", 0700);
        ChownToNobody(t.path("own"));
      },
      [](const TempTree& t) {
@@ -198,7 +293,7 @@ const Case kCases[] = {
      },
      "ok @/data/DataFolderTestApp mode 448 mine"},
     {"RelativeXdgDataHomeIsIgnoredForHome",
-     [](TempTree& t) { t.folder("home").mode("home", 0777); },
+     [](TempTree& t) { t.folder("home").mode("home", 01777); },
      [](const TempTree& t) {
        setenv("XDG_DATA_HOME", "relative", 1);
        setenv("HOME", t.path("home").c_str(), 1);
@@ -230,7 +325,7 @@ TEST_P(DataFolderAsUser, FollowsTheRules) {
     GetParam().environment(t);
   });
   std::string expected = GetParam().expected;
-  if (const auto at = expected.find('@'); at != std::string::npos) {
+  for (auto at = expected.find('@'); at != std::string::npos; at = expected.find('@', at + 1)) {
     expected.replace(at, 1, t.root());
   }
   EXPECT_EQ(answer, expected);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/error.h"
@@ -551,6 +552,35 @@ TEST(Interrupt, SignalLeavesAFileAnotherWriterPutInTheTargetsPlace) {
     close(ready[0]);
     close(ready[1]);
   }
+}
+
+// Two runs to one file: the first made it empty at once and goes (a signal takes its empty file
+// back); the second, which found that file at its open, still puts its content in place.
+TEST(FileWriter, AnotherWritersEmptyFileGoingDoesNotFailTheSecond) {
+  TempTree t;
+  std::optional<FileWriter> first(std::in_place, t.path("X.txt"), FileWriter::Presence::AtOnce);
+  FileWriter second(t.path("X.txt"), FileWriter::Presence::AtOnce);
+  first.reset();  // abandoned: removes the empty file it made
+  ASSERT_FALSE(platform::Exists(t.path("X.txt")));
+  second.Write("second");
+  EXPECT_NO_THROW(second.Commit());
+  EXPECT_EQ(ReadFile(t.path("X.txt")), "second");
+  EXPECT_EQ(Names(t.root()), Strings{"X.txt"});
+}
+
+// A kept copy is the writer's own: another writer replacing the target leaves it as it was.
+TEST(FileWriter, AKeptCopyStaysWhenAnotherWriterReplacesTheTarget) {
+  TempTree t;
+  t.file("tree.xml", "earlier");
+  FileWriter mine(t.path("tree.xml"));
+  mine.AlsoKeepAs(".mine.xml");
+  mine.Write("mine");
+  mine.Commit();
+  EXPECT_EQ(ReadFile(t.path(".mine.xml")), "mine");
+  platform::WriteWholeFile(t.path("tree.xml"), "theirs");
+  EXPECT_EQ(ReadFile(t.path("tree.xml")), "theirs");
+  EXPECT_EQ(ReadFile(t.path(".mine.xml")), "mine");
+  EXPECT_EQ(Names(t.root()), (Strings{".mine.xml", "tree.xml"}));
 }
 
 // A signal the process was started with ignored (nohup, a background job) stays ignored.

@@ -37,6 +37,30 @@ TEST(DisplayText, ReplacesWhatALineCannotHold) {
   EXPECT_FALSE(platform::IsDisplayable("bad\xc0\xafname"));  // overlong "/" is invalid
 }
 
+// Bidirectional formatting characters would make "invoice\u202Efdp.exe" read as "invoiceexe.pdf":
+// a line shows each as one "?", in one column.
+TEST(DisplayText, BidirectionalFormattingCharactersShowAsMarks) {
+  for (const char* bidi : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067",
+                           "\u2068", "\u2069", "\u200E", "\u200F", "\u061C"}) {
+    SCOPED_TRACE(bidi);
+    const std::string name = std::string("invoice") + bidi + "fdp.exe";
+    EXPECT_FALSE(platform::IsDisplayable(name));
+    EXPECT_EQ(platform::DisplayText(name), "invoice?fdp.exe");
+    EXPECT_EQ(platform::DisplayWidth(name), 15u);
+  }
+  // Their neighbours stay as they are.
+  EXPECT_EQ(platform::DisplayText("\u2029\u202F\u200D\u061B"), "\u2029\u202F\u200D\u061B");
+}
+
+TEST(ShortDisplayText, CutsALongLabelAtAWholeCharacter) {
+  EXPECT_EQ(platform::ShortDisplayText("Data", 8), "Data");
+  EXPECT_EQ(platform::ShortDisplayText("12345678", 8), "12345678");
+  EXPECT_EQ(platform::ShortDisplayText("123456789", 8), "1234567\u2026");
+  // Wide characters take two columns; one that no longer fits is left out whole.
+  EXPECT_EQ(platform::ShortDisplayText("文件文件文件", 6), "文件\u2026");
+  EXPECT_EQ(platform::ShortDisplayText("a\u202Eb", 8), "a?b");
+}
+
 TEST(DecodeChar, StrictUtf8) {
   const std::string text = "a\xE6\x96\x87\xFF\xC0\xAF\xED\xA0\x80";
   EXPECT_EQ(platform::DecodeChar(text, 0).codePoint, 'a');

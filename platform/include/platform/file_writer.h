@@ -28,6 +28,8 @@
 
 namespace platform {
 
+class PinnedFolder;
+
 namespace detail {
 struct Output;  // the backend's open file, its twin and where it goes
 struct OutputDeleter {
@@ -46,6 +48,10 @@ class FileWriter {
 
   /// Opens `path` for a new content. Throws SystemError when it cannot be created.
   explicit FileWriter(std::string path, Presence presence = Presence::AtCommit);
+  /// Opens `name` in the held folder `folder` (on POSIX by its descriptor: the folder's path is
+  /// never looked up again). Messages name the folder's path joined with `name`.
+  FileWriter(const PinnedFolder& folder, const std::string& name,
+             Presence presence = Presence::AtCommit);
   /// Writes to the open descriptor `fd` (standard output, say), which is neither owned nor
   /// closed; `name` stands for it in messages.
   static FileWriter OnStream(int fd, std::string name);
@@ -73,6 +79,11 @@ class FileWriter {
   /// and renamed over the target). Throws SystemError on failure; the file is abandoned then.
   void Commit();
 
+  /// At Commit(), the complete file is also put under `name` in the target's folder (replacing
+  /// what is there) before it takes the target's place: a copy that is this writer's own, which
+  /// another writer to the same target never replaces. Not for a file written in place.
+  void AlsoKeepAs(std::string name) { keepAs_ = std::move(name); }
+
   /// The path as given (or the stream's name).
   const std::string& path() const { return path_; }
 
@@ -89,6 +100,7 @@ class FileWriter {
   std::vector<std::string_view> spans_;
   std::size_t spanned_ = 0;
   std::size_t heldBytes_ = 0;
+  std::string keepAs_;
 };
 
 /// Writes `bytes` to `path` in one go, by FileWriter's rules.

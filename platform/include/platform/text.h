@@ -9,7 +9,7 @@
 namespace platform {
 
 /// Columns `text` takes in a fixed-pitch pane: wide and fullwidth characters 2, others 1;
-/// a control character and each byte that is not valid UTF-8 count 1 (they show as one mark).
+/// a character shown as a mark (IsShownAsMark) and each byte that is not valid UTF-8 count 1.
 /// On Windows the byte count: a double-byte character is two columns in the fixed-pitch fonts
 /// of those code pages.
 std::size_t DisplayWidth(std::string_view text);
@@ -20,14 +20,33 @@ constexpr bool IsControlChar(std::int32_t codePoint) {
   return codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0);
 }
 
-/// `text` as a line of text can show it: control characters (IsControlChar) become "?",
+/// True for a bidirectional formatting character (U+202A to U+202E, U+2066 to U+2069, U+200E,
+/// U+200F, U+061C): it reorders the characters around it, so that a name reads as another.
+constexpr bool IsBidiControl(std::int32_t codePoint) {
+  return (codePoint >= 0x202A && codePoint <= 0x202E) ||
+         (codePoint >= 0x2066 && codePoint <= 0x2069) || codePoint == 0x200E ||
+         codePoint == 0x200F || codePoint == 0x061C;
+}
+
+/// True for a character that a line shows as "?" in one column: a control character or a
+/// bidirectional formatting character. Documents and file links keep them as they are.
+constexpr bool IsShownAsMark(std::int32_t codePoint) {
+  return IsControlChar(codePoint) || IsBidiControl(codePoint);
+}
+
+/// `text` as a line of text can show it: characters shown as a mark (IsShownAsMark) become "?",
 /// each byte that is not valid UTF-8 becomes U+FFFD. Valid text comes back unchanged.
 /// On Windows a lead byte without a valid trail byte becomes "?" too, so the result has as
 /// many bytes as `text`.
 std::string DisplayText(std::string_view text);
 
+/// DisplayText(text) cut to at most `columns` columns (DisplayWidth) at a whole character, with
+/// "…" (which takes one of the columns) when something was cut: a volume's label, which the
+/// system lets be long, beside the mount point it must not push out of view.
+std::string ShortDisplayText(std::string_view text, std::size_t columns);
+
 /// True when `text` needs no change to be shown (valid UTF-8, or valid in the ANSI code page
-/// on Windows, without control characters).
+/// on Windows, without a character shown as a mark).
 bool IsDisplayable(std::string_view text);
 
 /// The name of the encoding narrow text is written in, as a document declares it: "UTF-8" on

@@ -14,6 +14,10 @@ namespace platform::detail {
 /// Opens the output for `path`: an existing file that is not a regular file in place, else a
 /// twin beside the target. With `createAtOnce`, a missing target is first created empty.
 int OpenOutput(const std::string& path, bool createAtOnce, OutputPtr& out);
+/// The same for `name` in the open folder `folder` (POSIX; Windows takes `path`), which is
+/// never looked up by its path; `path` names the output in messages.
+int OpenOutputIn(int folder, const std::string& name, const std::string& path, bool createAtOnce,
+                 OutputPtr& out);
 /// An output over the open descriptor `fd`, which stays open when the output is released.
 OutputPtr StreamOutput(int fd);
 /// Writes all of `bytes`, retrying interrupted and short writes. Returns 0, or the error code of
@@ -23,6 +27,8 @@ int WriteAll(Output& out, std::string_view bytes);
 int WriteAllSpans(Output& out, const std::string_view* spans, std::size_t count);
 /// A twin: flushes it to the disk. An in-place output: nothing.
 int Finish(Output& out);
+/// A twin: also puts its complete content under `name` in the target's folder.
+int KeepAs(Output& out, const std::string& name);
 /// A twin: renames it over the target, which then keeps the new content. An in-place output:
 /// nothing. Called with CleanupLock() held.
 int Place(Output& out);

@@ -3,6 +3,8 @@
 #include "cleanup.h"
 #include "file_backend.h"
 #include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/pinned_folder.h"
 
 namespace platform {
 
@@ -11,6 +13,16 @@ void detail::OutputDeleter::operator()(Output* out) const { Release(out); }
 FileWriter::FileWriter(std::string path, Presence presence) : path_(std::move(path)) {
   int err = detail::Injected(Op::CreateFile, path_);
   if (err == 0) err = detail::OpenOutput(path_, presence == Presence::AtOnce, output_);
+  if (err != 0) throw SystemError(err, path_);
+  buffer_.reserve(kBlock);
+}
+
+FileWriter::FileWriter(const PinnedFolder& folder, const std::string& name, Presence presence)
+    : path_(Join(folder.path(), name)) {
+  int err = detail::Injected(Op::CreateFile, path_);
+  if (err == 0) {
+    err = detail::OpenOutputIn(folder.handle(), name, path_, presence == Presence::AtOnce, output_);
+  }
   if (err != 0) throw SystemError(err, path_);
   buffer_.reserve(kBlock);
 }
@@ -82,6 +94,9 @@ void FileWriter::Commit() {
   Flush();
   if (!output_) Fail(detail::ClosedError());
   if (int err = detail::Finish(*output_)) Fail(err);
+  if (!keepAs_.empty()) {
+    if (int err = detail::KeepAs(*output_, keepAs_)) Fail(err);
+  }
   int err = detail::Injected(Op::RenameFile, path_);
   if (err == 0) {
     const std::lock_guard<std::mutex> guard(detail::CleanupLock());

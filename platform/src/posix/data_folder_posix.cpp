@@ -1,5 +1,5 @@
 // Where the program keeps its files: the executable's folder while it is the user's own and
-// writable, else a private folder below the user's data home.
+// writable, else a private folder below the user's data home; either passes PinnedFolder's test.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/pinned_folder.h"
 
 namespace platform {
 namespace {
@@ -20,7 +21,12 @@ void Say(std::string* problem, const std::string& text) {
 
 // $HOME when it is an absolute path, else the home folder the password database gives.
 std::optional<std::string> HomeFolder(std::string* problem) {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home);
+  // The superuser takes a HOME only of its own: one another user owns (as `sudo -E` or `su`
+  // without `-` leave it) is that user's to rearrange under the superuser's feet.
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    struct stat st {};
+    if (geteuid() != 0 || (stat(home, &st) == 0 && st.st_uid == 0)) return std::string(home);
+  }
   const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
   passwd entry{};
@@ -47,19 +53,6 @@ int MakeFolders(const std::string& path, std::string& failed) {
   return 0;
 }
 
-// Empty when `folder` may hold the program's files, else why not.
-std::string Unsafe(const std::string& folder) {
-  struct stat st {};
-  // A link is followed only when the user made it: another's could lead anywhere the user owns.
-  if (lstat(folder.c_str(), &st) != 0) return SystemMessage(errno);
-  if (S_ISLNK(st.st_mode) && st.st_uid != geteuid()) return "a link made by another user";
-  if (stat(folder.c_str(), &st) != 0) return SystemMessage(errno);
-  if (!S_ISDIR(st.st_mode)) return "not a folder";
-  if (st.st_uid != geteuid()) return "owned by another user";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by other users";
-  return {};
-}
-
 // True for a folder of the system's own programs and libraries (/usr/bin, /usr/local/bin,
 // /opt/..., ...): the superuser may write there, but a program's files do not belong there.
 bool IsSystemFolder(const std::string& folder) {
@@ -77,7 +70,7 @@ std::optional<std::string> DataFolder(std::string_view appName, std::string* pro
   // The executable's folder passes the same test as any other: the user's own, written by no
   // one else (and writable: the superuser's test of access() always passes).
   const std::string exeFolder = ExecutableFolder();
-  if (!IsSystemFolder(exeFolder) && Unsafe(exeFolder).empty() &&
+  if (!IsSystemFolder(exeFolder) && PinnedFolder::Open(exeFolder) &&
       access(exeFolder.c_str(), W_OK) == 0)
     return exeFolder;
   std::string base;
@@ -96,10 +89,7 @@ std::optional<std::string> DataFolder(std::string_view appName, std::string* pro
                      SystemMessage(err));
     return std::nullopt;
   }
-  if (const std::string why = Unsafe(folder); !why.empty()) {
-    Say(problem, folder + ": " + why);
-    return std::nullopt;
-  }
+  if (!PinnedFolder::Open(folder, problem)) return std::nullopt;
   return folder;
 }
 

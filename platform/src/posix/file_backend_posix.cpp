@@ -245,9 +245,19 @@ int OpenInPlace(Output& out, const struct stat& found) {
   return 0;
 }
 
-// One attempt at opening `path`; kChanged when its name changed under the attempt.
-int TryOpen(const std::string& path, bool createAtOnce, Output& out) {
-  if (int err = SplitTarget(path, out)) return err;
+// One attempt at opening `path`, or `name` in the folder `pinned` when that is open; kChanged
+// when its name changed under the attempt.
+int TryOpen(const std::string& path, bool createAtOnce, Output& out, int pinned = -1,
+            const std::string& name = {}) {
+  if (pinned >= 0) {
+    out.folder = fcntl(pinned, F_DUPFD_CLOEXEC, 0);
+    if (out.folder < 0) return errno;
+    out.name = name;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+      return EISDIR;
+  } else if (int err = SplitTarget(path, out)) {
+    return err;
+  }
   // O_PATH follows a final link as any open does, so the kernel's link rules apply.
   const int found = openat(out.folder, out.name.c_str(), O_PATH | O_CLOEXEC);
   if (found < 0) {
@@ -285,11 +295,25 @@ int TryOpen(const std::string& path, bool createAtOnce, Output& out) {
   return CreateTwin(path, out, &file);
 }
 
+// Gives the free name to the twin, while it is still free.
+int TakeFreeName(Output& out) {
+  const char* twin = out.twinName.c_str();
+  const char* name = out.name.c_str();
+  if (renameat2(out.folder, twin, out.folder, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  struct stat st {};
+  if (fstatat(out.folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(out.folder, twin, out.folder, name) == 0 ? 0 : errno;
+}
+
 // Puts the twin in the place of the file it replaces, and only of that file.
 int Exchange(Output& out) {
   const char* twin = out.twinName.c_str();
   const char* name = out.name.c_str();
   if (renameat2(out.folder, twin, out.folder, name, RENAME_EXCHANGE) != 0) {
+    // The file found at the open is gone (another run took back the empty file it had made):
+    // the name is free, and is taken while it still is.
+    if (errno == ENOENT) return TakeFreeName(out);
     if (errno != EINVAL) return errno;
     // A file system that cannot exchange: the check and the rename are as close as can be.
     if (!HoldsFile(out.folder, out.name, out.dev, out.ino)) return EAGAIN;
@@ -308,23 +332,17 @@ int Exchange(Output& out) {
   return EAGAIN;
 }
 
-// Gives the free name to the twin, while it is still free.
-int TakeFreeName(Output& out) {
-  const char* twin = out.twinName.c_str();
-  const char* name = out.name.c_str();
-  if (renameat2(out.folder, twin, out.folder, name, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL) return errno;
-  struct stat st {};
-  if (fstatat(out.folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return renameat(out.folder, twin, out.folder, name) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 int OpenOutput(const std::string& path, bool createAtOnce, OutputPtr& result) {
+  return OpenOutputIn(-1, {}, path, createAtOnce, result);
+}
+
+int OpenOutputIn(int folder, const std::string& name, const std::string& path, bool createAtOnce,
+                 OutputPtr& result) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     OutputPtr out(new Output);
-    const int err = TryOpen(path, createAtOnce, *out);
+    const int err = TryOpen(path, createAtOnce, *out, folder, name);
     if (err == 0) {
       result = std::move(out);
       return 0;
@@ -387,6 +405,23 @@ int WriteAllSpans(Output& out, const std::string_view* spans, std::size_t count)
 int Finish(Output& out) {
   if (out.inPlace) return 0;
   return fsync(out.fd) == 0 ? 0 : errno;
+}
+
+int KeepAs(Output& out, const std::string& name) {
+  if (out.inPlace) return 0;
+  const std::lock_guard<std::mutex> guard(CleanupLock());
+  if (out.twinName.empty()) {
+    if (int err = LinkTwin(out)) return err;
+  }
+  // A second name for the same file, under a hidden name first, then renamed over the keeper.
+  const std::string spare = HiddenName(name);
+  if (linkat(out.folder, out.twinName.c_str(), out.folder, spare.c_str(), 0) != 0) return errno;
+  if (renameat(out.folder, spare.c_str(), out.folder, name.c_str()) != 0) {
+    const int err = errno;
+    unlinkat(out.folder, spare.c_str(), 0);
+    return err;
+  }
+  return 0;
 }
 
 int Place(Output& out) {

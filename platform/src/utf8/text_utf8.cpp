@@ -20,7 +20,7 @@ std::size_t DisplayWidth(std::string_view text) {
       continue;
     }
     const auto cp = NextCodePoint(text, i);
-    if (IsInvalid(cp) || IsControlChar(cp)) {
+    if (IsInvalid(cp) || IsShownAsMark(cp)) {
       ++width;
     } else {
       const int w = utf8proc_charwidth(cp);
@@ -38,7 +38,7 @@ bool IsDisplayable(std::string_view text) {
       continue;
     }
     const auto cp = NextCodePoint(text, i);
-    if (IsInvalid(cp) || IsControlChar(cp)) return false;
+    if (IsInvalid(cp) || IsShownAsMark(cp)) return false;
   }
   return true;
 }
@@ -52,7 +52,7 @@ std::string DisplayText(std::string_view text) {
     const auto cp = NextCodePoint(text, i);
     if (IsInvalid(cp)) {
       out += "\xEF\xBF\xBD";
-    } else if (IsControlChar(cp)) {
+    } else if (IsShownAsMark(cp)) {
       out += '?';
     } else {
       out.append(text.substr(start, i - start));

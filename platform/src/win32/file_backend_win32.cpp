@@ -306,6 +306,11 @@ int OpenOutput(const std::string& path, bool createAtOnce, OutputPtr& result) {
   return 0;
 }
 
+int OpenOutputIn(int, const std::string&, const std::string& path, bool createAtOnce,
+                 OutputPtr& result) {
+  return OpenOutput(path, createAtOnce, result);
+}
+
 OutputPtr StreamOutput(int fd) {
   OutputPtr out(new Output);
   out->file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -351,6 +356,17 @@ int Finish(Output& out) {
   if (out.inPlace) return 0;
   if (!FlushFileBuffers(out.file)) return LastError();
   return Unhide(out);
+}
+
+int KeepAs(Output& out, const std::string& name) {
+  if (out.inPlace) return 0;
+  const std::wstring twinNow = FinalPath(out.file);
+  if (twinNow.empty()) return LastError();
+  FlushFileBuffers(out.file);
+  if (!CopyFileW(twinNow.c_str(), (FolderOf(twinNow) + ToWide(name)).c_str(), FALSE)) {
+    return LastError();
+  }
+  return 0;
 }
 
 int Place(Output& out) {

@@ -16,7 +16,7 @@ using detail::IsDefinedChar;
 bool IsShowable(std::string_view text, std::size_t i, std::size_t length) {
   const auto byte = static_cast<unsigned char>(text[i]);
   if (length == 1 && byte < 0x80) return !IsControlChar(byte);
-  return IsDefinedChar(text, i, length);
+  return IsDefinedChar(text, i, length) && !IsBidiControl(DecodeChar(text, i).codePoint);
 }
 
 // Documents name the ANSI code page by the charset names Windows gives those pages.
