@@ -32,8 +32,9 @@ std::string CannotCreate(std::string_view file, int error) {
   return "cannot create " + platform::DisplayText(file) + ": " + platform::SystemMessage(error);
 }
 
-std::string CannotWrite(std::string_view file, int error) {
-  return "cannot write " + platform::DisplayText(file) + ": " + platform::SystemMessage(error);
+std::string CannotWrite(std::string_view file, int error, std::string_view note) {
+  return "cannot write " + platform::DisplayText(file) + (note.empty() ? "" : " ") +
+         std::string(note) + ": " + platform::SystemMessage(error);
 }
 
 bool WriteText(int fd, std::string_view text) {

@@ -25,10 +25,10 @@ std::string ProgramName(std::string_view argv0, std::string_view fallback);
 /// "PROGRAM: TEXT\n".
 std::string Message(std::string_view program, std::string_view text);
 
-/// "cannot create FILE: REASON" and "cannot write FILE: REASON", the file in its display form,
-/// with the system's sentence for `error`.
+/// "cannot create FILE: REASON" and "cannot write FILE NOTE: REASON", the file in its display
+/// form, with the system's sentence for `error`; `note` says what the failure left, if given.
 std::string CannotCreate(std::string_view file, int error);
-std::string CannotWrite(std::string_view file, int error);
+std::string CannotWrite(std::string_view file, int error, std::string_view note = {});
 
 /// Writes `text` to `fd` whole; false when the stream fails.
 bool WriteText(int fd, std::string_view text);

@@ -84,7 +84,7 @@ int RunCommandLine(const CommandLine& line, std::string_view program, std::ostre
     if (e.stage() == OutputError::Stage::Create) {
       say(command_line::CannotCreate(e.path(), e.error()));
     } else {
-      say(command_line::CannotWrite(e.path(), e.error()) + " (the list is incomplete)");
+      say(command_line::CannotWrite(e.path(), e.error(), "(the list is incomplete)"));
     }
     status = 1;
   } catch (const platform::SystemError& e) {

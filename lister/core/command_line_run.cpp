@@ -116,11 +116,13 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   if (text->Failed()) cannotCreate(textTarget.name, text->error());
   std::optional<Target> xmlTarget;
   std::unique_ptr<TextOutput> xml;
+  bool xmlCreateFailed = false;
   if (command.xml) {
     xmlTarget = TargetOf(*command.xml, outFd);
     xml = OpenText(*xmlTarget, outFd);
     // The text tree is still written whole without its document.
-    if (xml->Failed()) say(command_line::CannotCreate(xmlTarget->name, xml->error()));
+    xmlCreateFailed = xml->Failed();
+    if (xmlCreateFailed) say(command_line::CannotCreate(xmlTarget->name, xml->error()));
   }
   std::optional<Target> pageTarget;
   std::optional<HtmlPageFile> page;
@@ -186,11 +188,10 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
     say(command_line::CannotWrite(name, error));
     status = 1;
   };
-  if (xml && !xml->Failed() && !abandoned) {
-    xml->Finish();
-    if (xml->Failed()) cannotWrite(xmlTarget->name, xml->error());
+  if (xml && xmlCreateFailed) status = 1;
+  if (xml && !xmlCreateFailed && !abandoned && !xml->Finish().empty()) {
+    cannotWrite(xmlTarget->name, xml->error());
   }
-  if (xml && xml->Failed()) status = 1;
   if (page && !abandoned) {
     const std::string pageFailure = page->Finish();
     if (page->error() != 0) {

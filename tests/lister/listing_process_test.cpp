@@ -65,7 +65,7 @@ class ReachableCopy {
   std::string folder_, program_;
 };
 
-TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnterWithKeepGoing) {
+TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnter) {
   if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
   ReachableCopy copy;
   ASSERT_FALSE(copy.program().empty());
@@ -79,16 +79,17 @@ TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnterWithKeepGoing) {
       "--print",         root,     "--output",        t.path("o/t.txt"), "--xml",
       t.path("o/t.xml"), "--json", t.path("o/t.json")};
 
-  const Process stopped = RunProgram(copy.program(), outputs, scratch, true);
+  auto args = outputs;
+  args.push_back("--stop-at-error");
+  const Process stopped = RunProgram(copy.program(), args, scratch, true);
   EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(stopped.err, locked + ": File access denied\n");
+  EXPECT_EQ(stopped.err, "ramivue: " + locked + ": File access denied\n");
   EXPECT_EQ(ReadFile(t.path("o/t.json")), "earlier");
 
-  auto args = outputs;
-  args.push_back("--keep-going");
-  const Process run = RunProgram(copy.program(), args, scratch, true);
+  // The command line goes on by default.
+  const Process run = RunProgram(copy.program(), outputs, scratch, true);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "skipped " + locked + ": File access denied\n");
+  EXPECT_EQ(run.err, "ramivue: skipped " + locked + ": File access denied\n");
   const std::string text = ReadFile(t.path("o/t.txt"));
   EXPECT_NE(text.find("|locked\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("b.txt\r\n"), std::string::npos) << text;  // the walk went on
