@@ -156,6 +156,28 @@ TEST(ListingProcess, TerminalGetsAProgressLineThatIsErasedAndASummary) {
       << quiet.bytes;
 }
 
+// Standard output and standard error on one terminal: a progress line would be drawn into the
+// tree's lines, so there is none unless asked for.
+TEST(ListingProcess, NoProgressLineOnTheTerminalThatShowsTheTree) {
+  TempTree t;
+  for (int i = 0; i < 40; ++i) t.file("w/folder-" + std::to_string(i) + "/f.txt");
+  const std::string root = t.path("w");
+  for (const bool asked : {false, true}) {
+    testing_support::PseudoTerminal terminal(80);
+    ASSERT_TRUE(terminal.ok());
+    std::vector<std::string> args{"--print", root};
+    if (asked) args.push_back("--progress");
+    const pid_t child = testing_support::StartChild(
+        {RAMIVUE_BINARY, args, terminal.slave(), terminal.slave(), {}, false});
+    int status = 0;
+    const std::string bytes = terminal.ReadAll(child, status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bytes;
+    EXPECT_NE(bytes.find("folder-39"), std::string::npos) << bytes;
+    // The summary still closes the run; only a drawing of the line holds "files: ".
+    EXPECT_EQ(bytes.find(" files: ") != std::string::npos, asked) << bytes;
+  }
+}
+
 TEST(ListingProcess, ProgressCanBeAskedForWithoutATerminal) {
   TempTree t, scratch;
   t.file("w/a/f.txt").folder("o");
