@@ -32,8 +32,8 @@ struct Outcome {
 
 // Runs `program` with `args` in folder `cwd`, standard output on `out`, no display.
 Outcome Start(const TempTree& t, const std::string& program, const std::vector<std::string>& args,
-              Out out) {
-  std::vector<std::string> all{program};
+              Out out, const std::string& argv0 = {}) {
+  std::vector<std::string> all{argv0.empty() ? program : argv0};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
@@ -41,7 +41,9 @@ Outcome Start(const TempTree& t, const std::string& program, const std::vector<s
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
-    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env.emplace_back(v);
+    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=") &&
+        !v.starts_with("QT_QPA_PLATFORM="))
+      env.emplace_back(v);
   }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
@@ -63,7 +65,7 @@ Outcome Start(const TempTree& t, const std::string& program, const std::vector<s
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   Outcome run;
-  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (out == Out::Pipe) {
     close(pipeFds[1]);
@@ -293,6 +295,21 @@ TEST_F(Streams, EachProgramWithEachStreamCase) {
     }
     EXPECT_EQ(Made(), c.made);
   }
+}
+
+// The name the program was called by is shown with the control-character rule, so it cannot
+// send a terminal its own commands.
+TEST_F(Streams, TheProgramsNameIsShownReadable) {
+  const std::string evil = "/tmp/k\x1b]0;owned\x07";
+  const Outcome kestrin = Start(t, KESTRIN_BINARY, {"--bogus"}, Out::File, evil);
+  EXPECT_EQ(kestrin.status, 2);
+  EXPECT_EQ(kestrin.err.rfind("k?]0;owned?: unknown argument: --bogus\nUsage: k?]0;owned? ", 0), 0u)
+      << kestrin.err;
+  // No display: the window's program is not started, and the message names the program.
+  const Outcome window = Start(t, RAMIVUE_BINARY, {}, Out::File, evil);
+  EXPECT_EQ(window.status, 1);
+  EXPECT_EQ(window.err.rfind("k?]0;owned?: the window needs a display", 0), 0u) << window.err;
+  EXPECT_EQ(window.err.find('\x1b'), std::string::npos) << window.err;
 }
 
 }  // namespace
