@@ -9,6 +9,7 @@
 
 #include "console/window_program.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace console {
 namespace {
@@ -36,9 +37,10 @@ std::string BaseName(std::string_view path) {
 }  // namespace
 
 std::optional<int> StartWindowProgram(const WindowProgram& window, char** argv) {
-  const std::string self = BaseName(argv[0] ? argv[0] : window.package);
+  // The name the program was called by is shown as a person may read it.
+  const std::string self = platform::DisplayText(BaseName(argv[0] ? argv[0] : window.package));
   if (!HasDisplay(argv)) {
-    const std::string command = argv[0] ? argv[0] : window.package;
+    const std::string command = platform::DisplayText(argv[0] ? argv[0] : window.package);
     std::cerr << self << ": the window needs a display (DISPLAY or WAYLAND_DISPLAY is unset); "
               << "without one, start it as: xvfb-run -a " << command
               << " (or see the command line: " << command << " --help)\n";

@@ -1,197 +1,130 @@
 #include "extractor/core/command_line.h"
 
-#include <algorithm>
-#include <chrono>
-#include <optional>
-#include <vector>
-
-#include "extractor/core/output_error.h"
-#include "extractor/core/run_report.h"
-#include "platform/error.h"
-#include "platform/paths.h"
-#include "platform/process.h"
+#include "command_line/option_table.h"
 #include "platform/text.h"
 
 namespace extractor {
 namespace {
 
-struct OptionRow {
-  std::string_view name;
-  std::string_view valueName;  // empty: a switch; a value is required and never empty
-  std::string_view help;
-  void (*apply)(CommandLine& line, std::string_view value);
-  std::string_view shortName{};  // another spelling of the same option
-  bool optional = false;         // a value option that may be left out
-  bool repeatable = false;       // may be given more than once
-  // What is wrong with the value, or nullptr when it is good.
-  const char* (*check)(std::string_view value) = nullptr;
-};
+using Row = command_line::OptionRow<CommandLine>;
+using command_line::Option;
 
-// A level count: decimal digits, at least 1.
-const char* DepthProblem(std::string_view value) {
-  if (value.empty() || value.size() > 9 ||
-      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-      std::stoul(std::string(value)) == 0) {
-    return "a whole number from 1 on";
-  }
-  return nullptr;
+Option Switch(std::string_view name, std::string_view help) { return {name, {}, help}; }
+Option Folder() {
+  Option o{"--extract", "FOLDER", "the folder whose files are listed (or give FOLDER after --)"};
+  o.required = true;
+  o.operand = true;
+  return o;
+}
+Option Exclude() {
+  Option o{"--exclude", "MASK",
+           "leave out files and folders named by the wildcard MASK (repeatable)"};
+  o.repeatable = true;
+  return o;
+}
+Option Depth() {
+  Option o{"--max-depth", "N",
+           "with --subfolders, list files down to level N (the folder's own: 1)"};
+  o.check = command_line::WholeNumberFromOne;
+  return o;
+}
+Option Progress(std::string_view name, std::string_view help) {
+  Option o{name, {}, help};
+  o.exclusiveGroup = 1;
+  return o;
+}
+Option Help() {
+  Option o{"--help", {}, "show this text"};
+  o.shortName = "-h";
+  return o;
 }
 
 // One row per option: parsing, the choice of mode and the usage all read this table.
-constexpr OptionRow kOptions[] = {
-    {"--extract", "FOLDER", "the folder whose files are listed",
-     [](CommandLine& l, std::string_view v) { l.folder = v; }},
-    {"--output", "FILE", "the list's file, created before the listing starts",
-     [](CommandLine& l, std::string_view v) { l.output = v; }},
-    {"--full-path", "", "a line holds the file's full path, not its name alone (全路径)",
+const Row kOptions[] = {
+    {Folder(), [](CommandLine& l, std::string_view v) { l.folder = v; }},
+    {{"--output", "FILE", "the list's file, created before the listing starts (default: -)"},
+     [](CommandLine& l, std::string_view v) { l.output = std::string(v); }},
+    {Switch("--full-path", "a line holds the file's full path, not its name alone (全路径)"),
      [](CommandLine& l, std::string_view) { l.options.fullPath = true; }},
-    {"--subfolders", "", "also list the files of every subfolder, depth first (子目录)",
+    {Switch("--subfolders", "also list the files of every subfolder, depth first (子目录)"),
      [](CommandLine& l, std::string_view) { l.options.subfolders = true; }},
-    {"--extension", "", "names keep their extensions (扩展名)",
+    {Switch("--extension", "names keep their extensions (扩展名)"),
      [](CommandLine& l, std::string_view) { l.options.extension = true; }},
-    {"--hidden", "", "include hidden entries and enter hidden folders (隐藏文件)",
+    {Switch("--hidden", "include hidden entries and enter hidden folders (隐藏文件)"),
      [](CommandLine& l, std::string_view) { l.options.hidden = true; }},
-    {"--exclude",
-     "MASK",
-     "leave out files and folders named by the wildcard MASK (repeatable)",
-     [](CommandLine& l, std::string_view v) { l.rules.exclude.emplace_back(v); },
-     {},
-     true,
-     true},
-    {"--max-depth",
-     "N",
-     "with --subfolders, list files down to level N (the folder's own: 1)",
-     [](CommandLine& l, std::string_view v) { l.rules.maxDepth = std::stoul(std::string(v)); },
-     {},
-     true,
-     false,
-     DepthProblem},
-    {"--csv", "", "write CSV records (name,path,size,modified) in place of the lines",
+    {Exclude(), [](CommandLine& l, std::string_view v) { l.rules.exclude.emplace_back(v); }},
+    {Depth(),
+     [](CommandLine& l, std::string_view v) { l.rules.maxDepth = command_line::Count(v); }},
+    {Switch("--csv", "write CSV records (name,path,size,modified) in place of the lines"),
      [](CommandLine& l, std::string_view) { l.csv = true; }},
-    {"--summary", "", "end with a summary line on standard error, even when it is no terminal",
+    {Switch("--csv-raw", "CSV cells as they are, not neutralised for spreadsheets"),
+     [](CommandLine& l, std::string_view) { l.csvRaw = true; }},
+    {Switch("--csv-bom", "CSV begins with a UTF-8 byte-order mark"),
+     [](CommandLine& l, std::string_view) { l.csvBom = true; }},
+    {Switch("--summary", "end with a summary line on standard error, even when it is no terminal"),
      [](CommandLine& l, std::string_view) { l.summary = true; }},
-    {"--progress", "", "show a progress line on standard error, even when it is no terminal",
+    {Progress("--progress", "show a progress line on standard error, even when it is no terminal"),
      [](CommandLine& l, std::string_view) { l.progress = true; }},
-    {"--no-progress", "", "show no progress line, even on a terminal",
+    {Progress("--no-progress", "show no progress line, even on a terminal"),
      [](CommandLine& l, std::string_view) { l.progress = false; }},
-    {"--help", "", "show this text", [](CommandLine& l, std::string_view) { l.help = true; }, "-h"},
-    {"--version", "", "show the program's name and version",
+    {Help(), [](CommandLine& l, std::string_view) { l.help = true; }},
+    {Switch("--version", "show the program's name and version"),
      [](CommandLine& l, std::string_view) { l.version = true; }},
 };
-
-// The row named by `arg` ("--name", "--name=value" or a short name); `inlineValue` receives the
-// value.
-const OptionRow* FindRow(std::string_view arg, std::optional<std::string_view>& inlineValue) {
-  const std::size_t eq = arg.find('=');
-  const std::string_view name = arg.substr(0, eq);
-  inlineValue.reset();
-  if (eq != std::string_view::npos) inlineValue = arg.substr(eq + 1);
-  for (const auto& row : kOptions) {
-    if (row.name == name || (!row.shortName.empty() && row.shortName == arg)) return &row;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
 bool IsCommandLine(std::span<const std::string_view> args) {
-  // Qt's own options have one dash ("-platform", "-style"); every "--" word is ours or a mistake.
-  return std::any_of(args.begin(), args.end(),
-                     [](std::string_view arg) { return arg.starts_with("--") || arg == "-h"; });
+  return command_line::IsCommandLineMode(args);
 }
 
 std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> args,
                                             std::string& error) {
   CommandLine line;
-  std::vector<const OptionRow*> given;
-  error.clear();
-  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
-    std::optional<std::string_view> value;
-    const OptionRow* row = FindRow(args[i], value);
-    if (!row) {
-      error = "unknown argument: " + platform::DisplayText(args[i]);
-    } else if (!row->repeatable && std::find(given.begin(), given.end(), row) != given.end()) {
-      error = std::string(row->name) + " given twice";
-    } else if (row->valueName.empty() && value) {
-      error = std::string(row->name) + " takes no value";
-    } else if (!row->valueName.empty() && !value && i + 1 == args.size()) {
-      error = std::string(row->name) + " needs " + std::string(row->valueName);
-    } else {
-      if (!row->valueName.empty() && !value) value = args[++i];
-      if (!row->valueName.empty() && value->empty()) {
-        error = std::string(row->name) + " needs " + std::string(row->valueName) + ", not \"\"";
-      } else if (const char* wrong = row->check && value ? row->check(*value) : nullptr) {
-        error = std::string(row->name) + " needs " + wrong + ", not \"" +
-                platform::DisplayText(*value) + "\"";
-      }
-      given.push_back(row);
-      if (error.empty()) row->apply(line, value.value_or(""));
-    }
-  }
-  for (const auto& row : kOptions) {
-    if (error.empty() && !line.help && !line.version && !row.valueName.empty() && !row.optional &&
-        std::find(given.begin(), given.end(), &row) == given.end()) {
-      error = std::string(row.name) + " " + std::string(row.valueName) + " is missing";
-    }
-  }
-  if (error.empty() && std::count_if(given.begin(), given.end(), [](const OptionRow* row) {
-                         return row->name == "--progress" || row->name == "--no-progress";
-                       }) > 1) {
-    error = "--progress and --no-progress exclude each other";
-  }
-  if (!error.empty()) return std::nullopt;
+  if (!command_line::ParseInto<CommandLine>(kOptions, args, line, error)) return std::nullopt;
   return line;
 }
 
 std::string Usage(std::string_view program) {
   const std::string p(program);
-  std::string synopsis, options;
+  std::string synopsis;
   for (const auto& row : kOptions) {
-    if (row.name == "--help" || row.name == "--version") continue;
-    const std::string word = row.valueName.empty()
-                                 ? std::string(row.name)
-                                 : std::string(row.name) + " " + std::string(row.valueName);
-    synopsis += row.valueName.empty() || row.optional ? " [" + word + "]" : " " + word;
+    const Option& o = row.option;
+    if (o.name == "--help" || o.name == "--version") continue;
+    const std::string word = o.valueName.empty()
+                                 ? std::string(o.name)
+                                 : std::string(o.name) + " " + std::string(o.valueName);
+    synopsis += o.required ? " " + word : " [" + word + "]";
   }
-  for (const auto& row : kOptions) {
-    std::string left = "  " + std::string(row.name);
-    if (!row.shortName.empty()) left += ", " + std::string(row.shortName);
-    if (!row.valueName.empty()) left += " " + std::string(row.valueName);
-    left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
-    options += left + std::string(row.help) + "\n";
-  }
-  return "Usage: " + p + synopsis + "\n       " + p +
+  return "Usage: " + p + synopsis + "\n       " + p + " [options] -- FOLDER\n       " + p +
          " --help | --version\n"
          "\n"
-         "Writes the names of the files in FOLDER to FILE, one per line, followed by a summary\n"
-         "line with their number: the list the dialog's Extract command writes for FOLDER with\n"
-         "the matching boxes checked. Lines end in CR LF. FOLDER may end in a separator or not.\n"
-         "With no argument that starts with \"--\" the dialog opens, and arguments with one\n"
-         "dash (-platform, -style, ...) go to Qt.\n\nOptions:\n" +
-         options +
-         "\nExit status: 0 list written, 1 FILE could not be created or written, 2 bad "
-         "arguments.\n";
+         "Writes the names of the files in FOLDER to FILE (or to standard output), one per\n"
+         "line, followed by a summary line with their number: the list the dialog's Extract\n"
+         "command writes for FOLDER with the matching boxes checked. Lines end in CR LF. FOLDER\n"
+         "may end in a separator or not. A FILE of \"-\" is standard output. With no argument\n"
+         "that starts with \"--\" the dialog opens, and arguments with one dash (-platform,\n"
+         "-style, ...) go to Qt.\n\nOptions:\n" +
+         command_line::OptionLines(command_line::OptionsOf<CommandLine>(kOptions), 20) +
+         "\nExit status: 0 list written; 1 FILE could not be created or written, or folders\n"
+         "below could not be listed (the list is written without them); 2 bad arguments or a\n"
+         "FOLDER that is not a folder.\n";
 }
 
 int CommandLineMain(std::span<const std::string_view> args, std::string_view program,
-                    std::ostream& out, std::ostream& err) {
+                    std::ostream& out, std::ostream& err, int outFd) {
+  const std::string name = platform::DisplayText(program);
   std::string error;
   const auto line = ParseCommandLine(args, error);
   if (!line) {
-    err << program << ": " << error << "\n" << Usage(program);
+    err << name << ": " << error << "\n" << Usage(name);
     return 2;
   }
-  if (line->help) {
-    out << Usage(program);
-    return 0;
+  if (line->help || line->version) {
+    out << (line->help ? Usage(name) : name + " " PROJECT_VERSION_TEXT "\n") << std::flush;
+    return out ? 0 : 1;
   }
-  if (line->version) {
-    out << program << " " PROJECT_VERSION_TEXT "\n";
-    return 0;
-  }
-  const bool terminal = platform::IsTerminal(2);
-  return RunCommandLine(*line, program, err,
-                        {2, terminal, terminal ? platform::TerminalColumns(2) : 0});
+  return RunCommandLine(*line, name, err, command_line::ErrorStreamOf(2, outFd), outFd);
 }
 
 }  // namespace extractor

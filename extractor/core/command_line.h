@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/error_stream.h"
 #include "extractor/core/extract_rules.h"
 #include "extractor/core/extraction.h"
 
@@ -15,22 +16,19 @@ namespace extractor {
 /// One parsed command line.
 struct CommandLine {
   std::string folder;  // as given: absolute or relative, with or without a trailing separator
-  std::string output;
+  std::optional<std::string> output;  // the list's file, "-" for standard output; none: that too
   ExtractOptions options;
   bool help = false;
   bool version = false;
   ExtractRules rules;            // --exclude, --max-depth
   bool csv = false;              // CSV records in place of the lines and the summary
+  bool csvRaw = false;           // CSV cells as they are, not neutralised for spreadsheets
+  bool csvBom = false;           // CSV begins with a UTF-8 byte-order mark
   bool summary = false;          // the closing line on standard error, terminal or not
   std::optional<bool> progress;  // none: while standard error is a terminal
 };
 
-/// What the run may tell on standard error besides its messages.
-struct ErrorStream {
-  int fd = -1;            // for the progress line; -1: none
-  bool terminal = false;  // standard error is a terminal: summary and progress by default
-  int columns = 0;        // its width, 0 when unknown
-};
+using command_line::ErrorStream;
 
 /// True when `args` (the arguments after the program's name) ask for this mode: one of them
 /// starts with "--" or is "-h"; the program then runs headless instead of opening its dialog.
@@ -38,9 +36,9 @@ struct ErrorStream {
 /// mistyped long option ends in the usage rather than in a dialog.
 bool IsCommandLine(std::span<const std::string_view> args);
 
-/// Parses `args`. On a bad command line (an argument not in the table, an option given twice, a
-/// missing or empty value, --extract or --output missing) returns nothing and sets `error` to
-/// what is wrong, in one line.
+/// Parses `args`; "--" ends the options, and the one argument after it is FOLDER. On a bad
+/// command line (an argument not in the table, an option given twice, a missing or empty value,
+/// --extract missing) returns nothing and sets `error` to what is wrong, in one line.
 std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> args,
                                             std::string& error);
 
@@ -48,19 +46,22 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
 std::string Usage(std::string_view program);
 
 /// Runs `line`: writes the list that Extract writes for the folder with the given boxes
-/// checked. Messages go to `err` as they arise (a folder that cannot be listed is named while
-/// the walk goes on), one per line, each starting with `program`, then the summary line when
-/// asked for; the progress line is drawn on `stream.fd`. Returns the exit status: 0 when the
-/// list is written whole (folders that cannot be listed are named but give no failure, as in
-/// the dialog), 1 when the list cannot be created or written.
+/// checked, to --output or to standard output on `outFd`. Messages go to `err` as they arise (a
+/// folder that cannot be listed is named while the walk goes on), one per line, each starting
+/// with `program`, then the summary line when asked for; the progress line is drawn on
+/// `stream.fd`. Returns the exit status: 0 when the list is written whole, 1 when it cannot be
+/// created or written or when folders below could not be listed (after writing the list), 2
+/// when FOLDER does not exist or is no folder (nothing is written then).
 int RunCommandLine(const CommandLine& line, std::string_view program, std::ostream& err,
-                   const ErrorStream& stream = {});
+                   const ErrorStream& stream = {}, int outFd = 1);
 
 /// The whole mode for `args`: parse, help, run. Bad arguments give the reason and the usage on
-/// `err` and 2; `--help` or `-h` the usage on `out` and 0; else RunCommandLine's status, its
-/// messages on `err`, which is taken to be standard error (descriptor 2) for the progress line
-/// and for the choice of summary and progress.
+/// `err` and 2; `--help` or `-h` the usage on `out` and 0 (1 when it cannot be written); else
+/// RunCommandLine's status, its messages on `err`, which is taken to be standard error
+/// (descriptor 2) for the progress line and for the choice of summary and progress, and the
+/// list on standard output `outFd` when no file is named. `program` is shown as a person may
+/// read it (control characters as "?").
 int CommandLineMain(std::span<const std::string_view> args, std::string_view program,
-                    std::ostream& out, std::ostream& err);
+                    std::ostream& out, std::ostream& err, int outFd = 1);
 
 }  // namespace extractor

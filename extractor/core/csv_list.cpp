@@ -63,7 +63,9 @@ void AppendIsoTime(std::string& out, std::int64_t seconds) {
   out += text;
 }
 
-CsvList::CsvList(std::string path) : file_(Create(std::move(path))) {
+CsvList::CsvList(std::string path) : CsvList(Create(std::move(path))) {}
+
+CsvList::CsvList(platform::FileWriter file) : file_(std::move(file)) {
   Append("name,path,size,modified\r\n");
 }
 

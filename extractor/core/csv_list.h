@@ -22,6 +22,8 @@ class CsvList {
   /// Starts the list for `path` as NameList does (its name exists from now on) and writes the
   /// header. Throws OutputError (Create).
   explicit CsvList(std::string path);
+  /// Starts the list on `file` (standard output, say) and writes the header.
+  explicit CsvList(platform::FileWriter file);
 
   /// One record: `name` as the list's line would hold it, the file's full path, its size and
   /// its time of last change. Throws OutputError (Write).

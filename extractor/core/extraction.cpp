@@ -87,10 +87,13 @@ Extraction::Extraction(const ExtractOptions& options, std::int32_t& nCount, Extr
 void Extraction::ExtractToFile(const FolderChain& folder, const std::string& outputPath) {
   m_nCount = 0;
   const bool csv = listing_.format == ListFormat::Csv;
+  const int fd = listing_.streamFd;
   if (csv) {
-    csv_.emplace(outputPath);
+    fd < 0 ? csv_.emplace(outputPath)
+           : csv_.emplace(platform::FileWriter::OnStream(fd, outputPath));
   } else {
-    m_file.emplace(outputPath);
+    fd < 0 ? m_file.emplace(outputPath)
+           : m_file.emplace(platform::FileWriter::OnStream(fd, outputPath));
   }
   std::optional<platform::Folder> opened;
   try {

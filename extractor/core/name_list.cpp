@@ -20,6 +20,8 @@ platform::FileWriter NameList::Create(std::string path) {
 
 NameList::NameList(std::string path) : file_(Create(std::move(path))) {}
 
+NameList::NameList(platform::FileWriter file) : file_(std::move(file)) {}
+
 void NameList::Append(std::string_view bytes) {
   try {
     file_.Write(bytes);

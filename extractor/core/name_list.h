@@ -20,6 +20,8 @@ class NameList {
   /// so a listing of its folder counts it, while the new content is written beside it and
   /// replaces an earlier file only at Close(). Throws OutputError (Create).
   explicit NameList(std::string path);
+  /// Starts the list on `file` (standard output, say).
+  explicit NameList(platform::FileWriter file);
 
   /// Appends `text` (control characters as "?", invalid bytes as U+FFFD) and a line end.
   /// `displayable` tells that the caller has found platform::IsDisplayable(text) true, which

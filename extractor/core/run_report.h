@@ -17,37 +17,4 @@ struct ExtractCounts {
 /// "2 directories, 3 files, 1 skipped, 0.25 s" (singular forms for 1).
 std::string SummaryLine(const ExtractCounts& counts, std::chrono::steady_clock::duration elapsed);
 
-/// The progress line: "N directories, M files: FOLDER" on one terminal line, rewritten in place
-/// at most ten times a second and cut to the terminal's width, so it never wraps.
-class ProgressLine {
- public:
-  using Clock = std::chrono::steady_clock;
-  /// Draws on descriptor `fd`, `columns` wide (0: 80).
-  ProgressLine(int fd, int columns);
-  /// Erases the line.
-  ~ProgressLine();
-  ProgressLine(const ProgressLine&) = delete;
-  ProgressLine& operator=(const ProgressLine&) = delete;
-
-  /// Redraws the line with these counts and the folder being read, unless it was drawn less
-  /// than a tenth of a second ago.
-  void Update(const ExtractCounts& counts, std::string_view folder);
-
-  /// Removes the line, leaving the cursor at the start of an empty line. Idempotent.
-  void Erase();
-
-  /// The text of the line, at most `columns` columns wide; the folder is cut from its start
-  /// when it does not fit.
-  static std::string Text(const ExtractCounts& counts, std::string_view folder,
-                          std::size_t columns);
-
- private:
-  void Write(std::string_view bytes);
-
-  int fd_;
-  std::size_t columns_;
-  Clock::time_point next_{};
-  bool drawn_ = false;
-};
-
 }  // namespace extractor

@@ -12,12 +12,16 @@ constexpr std::size_t kPiece = 1 << 16;
 
 }  // namespace
 
-HtmlPageFile::HtmlPageFile(std::string htmlPath) : htmlPath_(std::move(htmlPath)) {
-  file_.emplace(htmlPath_);
+HtmlPageFile::HtmlPageFile(std::string htmlPath)
+    : HtmlPageFile(htmlPath, platform::FileWriter(htmlPath)) {}
+
+HtmlPageFile::HtmlPageFile(std::string name, platform::FileWriter file)
+    : htmlPath_(std::move(name)), file_(std::move(file)) {
   try {
     page_ = std::make_unique<CarriedPageStream>(
         htmlPath_, [this](std::string_view bytes) { file_->Write(bytes); });
   } catch (const platform::SystemError& e) {
+    error_ = e.error();
     failure_ = CannotCreateFileMessage(e.path(), e.error());
   } catch (const TransformError& e) {
     failure_ = e.what();
@@ -31,6 +35,7 @@ void HtmlPageFile::Render() {
     try {
       page_->Feed(lines_);
     } catch (const platform::SystemError& e) {
+      error_ = e.error();
       failure_ = CannotCreateFileMessage(e.path(), e.error());
     } catch (const TransformError& e) {
       failure_ = e.what();
@@ -52,6 +57,7 @@ std::string HtmlPageFile::Finish() {
     page_->Finish();
     file_->Commit();
   } catch (const platform::SystemError& e) {
+    error_ = e.error();
     return CannotCreateFileMessage(e.path(), e.error());
   } catch (const TransformError& e) {
     return e.what();

@@ -18,6 +18,8 @@ class HtmlPageFile : public LineSink {
   /// Opens the page's file (its twin: an earlier file stays until Finish). Throws
   /// platform::SystemError, naming `htmlPath`, when it cannot be created.
   explicit HtmlPageFile(std::string htmlPath);
+  /// Writes the page to `file` (standard output, say), named `name`.
+  HtmlPageFile(std::string name, platform::FileWriter file);
   /// Without Finish, leaves no page and an earlier file as it was.
   ~HtmlPageFile() override;
   HtmlPageFile(const HtmlPageFile&) = delete;
@@ -30,6 +32,9 @@ class HtmlPageFile : public LineSink {
   /// message of the first failure.
   std::string Finish();
 
+  /// The errno of a failure to write the page, 0 when none (or the transform failed).
+  int error() const { return error_; }
+
  private:
   void Render();
 
@@ -38,6 +43,7 @@ class HtmlPageFile : public LineSink {
   std::unique_ptr<CarriedPageStream> page_;
   std::string lines_;  // document lines not yet rendered
   std::string failure_;
+  int error_ = 0;
 };
 
 }  // namespace lister

@@ -106,6 +106,12 @@ JsonTree::JsonTree(std::string path) : path_(std::move(path)) {
   hasItems_.push_back(false);
 }
 
+JsonTree::JsonTree(std::string name, platform::FileWriter file)
+    : path_(std::move(name)), file_(std::move(file)) {
+  buffer_ = "[";
+  hasItems_.push_back(false);
+}
+
 void JsonTree::BeginItem() {
   if (hasItems_.back()) buffer_ += ',';
   hasItems_.back() = true;

@@ -35,6 +35,8 @@ class JsonTree : public TreeEvents {
  public:
   /// Opens file `path`. A failure to create it is kept: Failed() tells, Finish() reports it.
   explicit JsonTree(std::string path);
+  /// Writes to `file` (standard output, say) instead.
+  JsonTree(std::string name, platform::FileWriter file);
 
   void OpenFolder(std::string_view path, std::string_view name) override;
   void File(std::string_view name, std::optional<std::uint64_t> size) override;
@@ -42,6 +44,8 @@ class JsonTree : public TreeEvents {
   void SkippedFolder(std::string_view path, std::string_view name, int error) override;
 
   bool Failed() const { return error_ != 0; }
+  /// The errno of the first failure, 0 while none.
+  int error() const { return error_; }
 
   /// Closes the folders still open, writes the report and puts the file in place. Returns ""
   /// or the message naming the file and the reason. A JsonTree destroyed without Finish()

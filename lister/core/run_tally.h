@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/progress_line.h"
 #include "lister/core/tree_events.h"
 
 namespace lister {
@@ -38,38 +39,26 @@ class RunTally : public TreeEvents {
 /// "2 directories, 3 files, 1536 bytes, 1 skipped, 0.25 s" (singular forms for 1).
 std::string SummaryLine(const RunCounts& counts, std::chrono::steady_clock::duration elapsed);
 
-/// The progress line: "N directories, M files: FOLDER" on one terminal line, rewritten in place
-/// at most ten times a second and cut to the terminal's width, so it never wraps. Reads the
+/// The progress line (see command_line::ProgressLine) following a run's events. Reads the
 /// counts of `tally`, which must see each event first.
 class ProgressLine : public TreeEvents {
  public:
-  using Clock = std::chrono::steady_clock;
   /// Draws on descriptor `fd`, `columns` wide (0: 80).
-  ProgressLine(const RunTally& tally, int fd, int columns);
-  /// Erases the line.
-  ~ProgressLine() override;
+  ProgressLine(const RunTally& tally, int fd, int columns) : tally_(tally), line_(fd, columns) {}
 
-  void OpenFolder(std::string_view path, std::string_view name) override;
-  void File(std::string_view name, std::optional<std::uint64_t> size) override;
+  void OpenFolder(std::string_view, std::string_view) override { Tick(); }
+  void File(std::string_view, std::optional<std::uint64_t>) override { Tick(); }
   void CloseFolder() override {}
   void SkippedFolder(std::string_view, std::string_view, int) override { Tick(); }
 
   /// Removes the line, leaving the cursor at the start of an empty line. Idempotent.
-  void Erase();
-
-  /// The text of the line for `counts` and `folder`, at most `columns` columns wide; the
-  /// folder is cut from its start when it does not fit.
-  static std::string Text(const RunCounts& counts, std::string_view folder, std::size_t columns);
+  void Erase() { line_.Erase(); }
 
  private:
-  void Tick();
-  void Write(std::string_view bytes);
+  void Tick() { line_.Update(tally_.counts().directories, tally_.counts().files, tally_.folder()); }
 
   const RunTally& tally_;
-  int fd_;
-  std::size_t columns_;
-  Clock::time_point next_{};
-  bool drawn_ = false;
+  command_line::ProgressLine line_;
 };
 
 }  // namespace lister

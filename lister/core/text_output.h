@@ -38,6 +38,8 @@ class TextOutput : public LineSink {
 
   /// True once creating or writing the output has failed.
   bool Failed() const { return error_ != 0; }
+  /// The errno of the first failure, 0 while none.
+  int error() const { return error_; }
 
   /// Writes out what is buffered and puts a file in place. Returns "" or the message naming
   /// the output and the first failure's reason.

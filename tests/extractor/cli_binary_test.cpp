@@ -81,7 +81,7 @@ TEST(KestrinProgram, ExtractsHeadlessWithTheRightExitStatus) {
 
   r = RunKestrin(scratch, {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("--extract FOLDER --output FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("--extract FOLDER [--output FILE]"), std::string::npos);
 }
 
 // With no display at all, so that any path into the dialog shows as a failure to open one.
@@ -104,14 +104,14 @@ TEST(KestrinProgram, BadArgumentsGetTheReasonAndUsageAndTwoNeverADialog) {
     EXPECT_EQ(r.status, 2) << c.reason << "\n" << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "kestrin: " + c.reason + "\n");
-    EXPECT_NE(r.err.find("\nUsage: kestrin --extract FOLDER --output FILE"), std::string::npos)
+    EXPECT_NE(r.err.find("\nUsage: kestrin --extract FOLDER [--output FILE]"), std::string::npos)
         << r.err;
   }
   EXPECT_NE(access(list.c_str(), F_OK), 0);  // nothing was created
   for (const std::string help : {"-h", "--help"}) {
     const Result r = RunKestrin(scratch, {help});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("Usage: kestrin --extract FOLDER --output FILE", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: kestrin --extract FOLDER [--output FILE]", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
   }
   // Qt's own options still reach Qt: the platform named here is the one it then fails to load.

@@ -10,6 +10,7 @@
 
 #include "extractor/core/command_line.h"
 #include "platform/error.h"
+#include "platform/fault.h"
 #include "platform/paths.h"
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/temp_tree.h"
@@ -63,8 +64,13 @@ TEST(CommandLine, BadArgumentsGiveTheReasonTheUsageAndStatus2) {
     std::string reason;
   };
   const Bad bad[] = {
-      {{"--extract", "/srv"}, "--output FILE is missing"},
-      {{"--output", "l.txt"}, "--extract FOLDER is missing"},
+      {{"--output", "l.txt"}, "--extract FOLDER is required"},
+      {{"--output", "l.txt", "--"}, "--extract FOLDER is required"},
+      {{"--extract", "/srv", "--", "/srv"}, "--extract given twice"},
+      {{"--output", "l.txt", "--", "/a", "/b"}, "unknown argument: /b"},
+      {{"--extract", "/srv", "--max-depth="}, "--max-depth needs N, not \"\""},
+      {{"--extract", "/srv", "--max-depth", "0"},
+       "--max-depth needs a whole number from 1 on, not \"0\""},
       {{"--extract", "/srv", "--output"}, "--output needs FILE"},
       {{"--extract", "/srv", "--output", "a", "--output", "b"}, "--output given twice"},
       {{"--extract", "/a", "--extract", "/b", "--output", "a"}, "--extract given twice"},
@@ -94,17 +100,19 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
 
 TEST(CommandLine, UsageNamesEveryOptionOnce) {
   const std::string usage = extractor::Usage("kestrin");
-  EXPECT_EQ(usage.rfind("Usage: kestrin --extract FOLDER --output FILE [--full-path] "
+  EXPECT_EQ(usage.rfind("Usage: kestrin --extract FOLDER [--output FILE] [--full-path] "
                         "[--subfolders] [--extension] [--hidden] [--exclude MASK] "
-                        "[--max-depth N] [--csv] [--summary] [--progress] [--no-progress]\n",
+                        "[--max-depth N] [--csv] [--csv-raw] [--csv-bom] [--summary] "
+                        "[--progress] [--no-progress]\n",
                         0),
             0u)
       << usage;
-  for (const char* line : {"  --extract FOLDER  ", "  --output FILE    ", "  --full-path       ",
-                           "  --subfolders      ", "  --extension       ", "  --hidden          ",
-                           "  --exclude MASK    ", "  --max-depth N     ", "  --csv             ",
-                           "  --summary         ", "  --progress        ", "  --no-progress     ",
-                           "  --help, -h        "}) {
+  for (const char* line :
+       {"  --extract FOLDER  ", "  --output FILE    ", "  --full-path       ",
+        "  --subfolders      ", "  --extension       ", "  --hidden          ",
+        "  --exclude MASK    ", "  --max-depth N     ", "  --csv             ",
+        "  --csv-raw         ", "  --csv-bom         ", "  --summary         ",
+        "  --progress        ", "  --no-progress     ", "  --help, -h        "}) {
     EXPECT_NE(usage.find(std::string("\n") + line), std::string::npos) << line;
   }
 }
@@ -160,7 +168,7 @@ TEST(CommandLine, RightsOfAnUnprivilegedUserAreNamedOnStandardError) {
     const Outcome run =
         RunWith({"--extract", t.root(), "--output", t.path("out/l.txt"), "--subfolders"});
     const std::string denied = ": " + platform::SystemMessage(EACCES) + "\n";
-    if (run.status != 0 || run.err != "kestrin: cannot list " + t.path("blind") + denied +
+    if (run.status != 1 || run.err != "kestrin: cannot list " + t.path("blind") + denied +
                                           "kestrin: cannot list " + t.path("locked") + denied) {
       return 2;
     }
@@ -171,10 +179,21 @@ TEST(CommandLine, RightsOfAnUnprivilegedUserAreNamedOnStandardError) {
 
 TEST(CommandLine, FolderThatCannotBeListedIsNamedButTheListIsWritten) {
   TempTree t;
-  const Outcome run = RunWith({"--extract", t.path("gone"), "--output", t.path("l.txt")});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "kestrin: cannot list " + t.path("gone") + ": " +
-                         platform::SystemMessage(ENOENT) + "\n");
+  t.folder("shut");
+  // A folder that is not there is bad input: nothing is made.
+  const Outcome gone = RunWith({"--extract", t.path("gone"), "--output", t.path("l.txt")});
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(gone.err, "kestrin: " + t.path("gone") + ": " + platform::SystemMessage(ENOENT) + "\n");
+  EXPECT_FALSE(platform::Exists(t.path("l.txt")));
+  // One that is there but cannot be entered gets an empty list, and 1.
+  const std::string shut = t.path("shut");
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    return op == platform::Op::OpenFolder && path == shut ? EACCES : 0;
+  });
+  const Outcome run = RunWith({"--extract", shut, "--output", t.path("l.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kestrin: cannot list " + shut + ": " + platform::SystemMessage(EACCES) + "\n");
   EXPECT_EQ(ReadFile(t.path("l.txt")), "\r\n\r\n\r\n\t\t提取的文件名总数为：0\r\n");
 }
 

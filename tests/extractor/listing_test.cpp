@@ -4,12 +4,16 @@
 
 #include <sys/time.h>
 
+#include <cerrno>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "extractor/core/command_line.h"
 #include "extractor/core/csv_list.h"
+#include "platform/error.h"
+#include "platform/fault.h"
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/file_system.h"
 #include "tests/support/python_reader.h"
@@ -179,6 +183,25 @@ TEST_F(ExtractListingTest, SummaryLineCountsFoldersFilesAndFoldersNotListed) {
     EXPECT_TRUE(EndsWithTime(run.err)) << run.err;
   }
   EXPECT_EQ(Extract({"--extract", t.path("k"), "--output", t.path("o/l.txt")}).err, "");
+}
+
+// The list is written without the folder that cannot be listed, and the status says that not
+// all was listed.
+TEST_F(ExtractListingTest, FolderThatCannotBeListedGivesOneAfterTheList) {
+  const std::string locked = t.path("k/sub");
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    return op == platform::Op::OpenFolder && path == locked ? EACCES : 0;
+  });
+  const Outcome run = Extract({"--extract", t.path("k"), "--output", t.path("o/l.txt"),
+                               "--subfolders", "--extension", "--summary"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.err.rfind("kestrin: cannot list " + locked + ": " + platform::SystemMessage(EACCES) +
+                        "\n2 directories, 3 files, 1 skipped",
+                    0),
+      0u)
+      << run.err;
+  EXPECT_EQ(ReadFile(t.path("o/l.txt")), hostile::ListBytes({"a.txt", "b.LOG", "e.txt"}));
 }
 
 TEST(ExtractSystemFolder, LostAndFoundIsLeftOutOnlyAtTheRootOfAFileSystem) {

@@ -92,8 +92,9 @@ TEST(CommandLineProcess, PrintsWritesAndExitsWithItsStatus) {
   EXPECT_TRUE(testing_support::IsWellFormedXml(expected.document));
 
   run = Spawn(t, {"--print", t.path("missing")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, t.path("missing") + ": File not found\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "ramivue: " + t.path("missing") + ": No such file or directory\n");
+  EXPECT_EQ(run.out, "");
 
   run = Spawn(t, {"--print"});
   EXPECT_EQ(run.status, 2);
@@ -115,7 +116,8 @@ TEST(CommandLineProcess, BadArgumentsGetTheReasonAndUsageAndTwoNeverAWindow) {
   } cases[] = {
       {{"--prnt", "/tmp"}, "unknown argument: --prnt"},
       {{"--bogus"}, "unknown argument: --bogus"},
-      {{"--"}, "unknown argument: --"},
+      {{"--"}, "--print ROOT is required"},
+      {{"--", root, root}, "unknown argument: " + root},
       {{"-platform", "offscreen", "--print", root}, "unknown argument: -platform"},
       {{"--print", root, "--print", root}, "--print given twice"},
       {{"--print", ""}, "--print needs ROOT, not \"\""},

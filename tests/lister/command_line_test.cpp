@@ -88,21 +88,25 @@ TEST_F(CommandLineTest, RelativeRootIsTakenFromTheCurrentFolder) {
 }
 
 TEST_F(CommandLineTest, FailuresExitWithOneAndTheMessage) {
-  auto run = Invoke(t, {"--print", t.path("missing")});
+  auto run = Invoke(t, {"--print", root, "--xml", t.path("nowhere/tree.xml")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, t.path("missing") + ": File not found\n");
-  EXPECT_EQ(run.out, t.path("missing") + "\r\n");
-
-  run = Invoke(t, {"--print", root, "--xml", t.path("nowhere/tree.xml")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Cannot create file \"" + t.path("nowhere/tree.xml") +
-                         "\". No such file or directory\n");
+  EXPECT_EQ(run.err, "ramivue: cannot create " + t.path("nowhere/tree.xml") +
+                         ": No such file or directory\n");
   EXPECT_NE(run.out.find("x.txt"), std::string::npos);  // the text tree is still whole
 
   run = Invoke(t, {"--print", root, "--output", t.path("nowhere/t.txt")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "Cannot create file \"" + t.path("nowhere/t.txt") + "\". No such file or directory\n");
+            "ramivue: cannot create " + t.path("nowhere/t.txt") + ": No such file or directory\n");
+
+  // Every output that cannot be made is named, not only the first.
+  run = Invoke(t, {"--print", root, "--xml", t.path("nowhere/t.xml"), "--html",
+                   t.path("nowhere/t.html"), "--json", t.path("nowhere/t.json")});
+  EXPECT_EQ(run.status, 1);
+  const std::string missing = ": No such file or directory\n";
+  EXPECT_EQ(run.err, "ramivue: cannot create " + t.path("nowhere/t.xml") + missing +
+                         "ramivue: cannot create " + t.path("nowhere/t.html") + missing +
+                         "ramivue: cannot create " + t.path("nowhere/t.json") + missing);
 }
 
 TEST_F(CommandLineTest, OutputsThatCannotBeWrittenNameTheFileAndTheReason) {
@@ -110,17 +114,25 @@ TEST_F(CommandLineTest, OutputsThatCannotBeWrittenNameTheFileAndTheReason) {
   const std::string earlier = t.path("o/tree.xml"), folder = t.path("o");
   // A full device of the test's own, never the system's /dev/full.
   const std::string deviceFull = t.path("dev/full");
-  ASSERT_EQ(mknod(deviceFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const std::string deviceFull2 = t.path("dev/full2"), deviceFull3 = t.path("dev/full3");
+  for (const auto& node : {deviceFull, deviceFull2, deviceFull3}) {
+    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
   const std::string full = platform::SystemMessage(ENOSPC), dir = platform::SystemMessage(EISDIR);
   const struct {
     std::vector<std::string> args;
     std::string err;
     bool injectFullDisk;
   } cases[] = {
-      {{"--output", deviceFull}, "Cannot create file \"" + deviceFull + "\". " + full, false},
-      {{"--output", folder}, "Cannot create file \"" + folder + "\". " + dir, false},
-      {{"--xml", folder}, "Cannot create file \"" + folder + "\". " + dir, false},
-      {{"--xml", earlier}, "Cannot create file \"" + earlier + "\". " + full, true},
+      {{"--output", deviceFull}, "ramivue: cannot write " + deviceFull + ": " + full, false},
+      {{"--output", folder}, "ramivue: cannot create " + folder + ": " + dir, false},
+      {{"--xml", folder}, "ramivue: cannot create " + folder + ": " + dir, false},
+      {{"--xml", earlier}, "ramivue: cannot write " + earlier + ": " + full, true},
+      // Two outputs that fail are both named.
+      {{"--xml", deviceFull, "--html", deviceFull2, "--json", deviceFull3},
+       "ramivue: cannot write " + deviceFull + ": " + full + "\nramivue: cannot write " +
+           deviceFull2 + ": " + full + "\nramivue: cannot write " + deviceFull3 + ": " + full,
+       false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--print", root};
@@ -144,7 +156,7 @@ TEST_F(CommandLineTest, OutputsThatCannotBeWrittenNameTheFileAndTheReason) {
   EXPECT_EQ(lister::CommandLineMain(args, out, err), 1);
   close(out);
   close(err);
-  EXPECT_EQ(ReadFile(t.path("cli.err")), "Cannot create file \"standard output\". " + full + "\n");
+  EXPECT_EQ(ReadFile(t.path("cli.err")), "ramivue: cannot write standard output: " + full + "\n");
 }
 
 TEST_F(CommandLineTest, ReadOnlyFolderKeepsItsEarlierDocument) {
@@ -161,7 +173,7 @@ TEST_F(CommandLineTest, ReadOnlyFolderKeepsItsEarlierDocument) {
   });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ReadFile(errPath),
-            "Cannot create file \"" + xml + "\". " + platform::SystemMessage(EACCES) + "\n");
+            "ramivue: cannot create " + xml + ": " + platform::SystemMessage(EACCES) + "\n");
   EXPECT_EQ(ReadFile(xml), "earlier document");
 }
 
@@ -253,7 +265,7 @@ TEST_F(CommandLineTest, HtmlPageIsTheRenderedDocumentAndStandsAlone) {
 TEST_F(CommandLineTest, HtmlPageThatCannotBeWrittenFails) {
   const auto run = Invoke(t, {"--print", root, "--html", t.path("missing/x.html")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Cannot create file \"" + t.path("missing/x.html") + "\""),
+  EXPECT_NE(run.err.find("ramivue: cannot create " + t.path("missing/x.html") + ": "),
             std::string::npos)
       << run.err;
 }

@@ -65,7 +65,7 @@ class ReachableCopy {
   std::string folder_, program_;
 };
 
-TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnterWithKeepGoing) {
+TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnter) {
   if (!testing_support::CanDropPrivileges()) GTEST_SKIP() << "needs root to become nobody";
   ReachableCopy copy;
   ASSERT_FALSE(copy.program().empty());
@@ -79,16 +79,17 @@ TEST(ListingProcess, NobodyListsPastFoldersItMayNotEnterWithKeepGoing) {
       "--print",         root,     "--output",        t.path("o/t.txt"), "--xml",
       t.path("o/t.xml"), "--json", t.path("o/t.json")};
 
-  const Process stopped = RunProgram(copy.program(), outputs, scratch, true);
+  auto args = outputs;
+  args.push_back("--stop-at-error");
+  const Process stopped = RunProgram(copy.program(), args, scratch, true);
   EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(stopped.err, locked + ": File access denied\n");
+  EXPECT_EQ(stopped.err, "ramivue: " + locked + ": File access denied\n");
   EXPECT_EQ(ReadFile(t.path("o/t.json")), "earlier");
 
-  auto args = outputs;
-  args.push_back("--keep-going");
-  const Process run = RunProgram(copy.program(), args, scratch, true);
+  // The command line goes on by default.
+  const Process run = RunProgram(copy.program(), outputs, scratch, true);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "skipped " + locked + ": File access denied\n");
+  EXPECT_EQ(run.err, "ramivue: skipped " + locked + ": File access denied\n");
   const std::string text = ReadFile(t.path("o/t.txt"));
   EXPECT_NE(text.find("|locked\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("b.txt\r\n"), std::string::npos) << text;  // the walk went on
@@ -153,6 +154,28 @@ TEST(ListingProcess, TerminalGetsAProgressLineThatIsErasedAndASummary) {
   EXPECT_TRUE(std::regex_match(
       quiet.bytes, std::regex("40 directories, 40 files, 0 bytes, 0 skipped, [0-9.]+ s\r\n")))
       << quiet.bytes;
+}
+
+// Standard output and standard error on one terminal: a progress line would be drawn into the
+// tree's lines, so there is none unless asked for.
+TEST(ListingProcess, NoProgressLineOnTheTerminalThatShowsTheTree) {
+  TempTree t;
+  for (int i = 0; i < 40; ++i) t.file("w/folder-" + std::to_string(i) + "/f.txt");
+  const std::string root = t.path("w");
+  for (const bool asked : {false, true}) {
+    testing_support::PseudoTerminal terminal(80);
+    ASSERT_TRUE(terminal.ok());
+    std::vector<std::string> args{"--print", root};
+    if (asked) args.push_back("--progress");
+    const pid_t child = testing_support::StartChild(
+        {RAMIVUE_BINARY, args, terminal.slave(), terminal.slave(), {}, false});
+    int status = 0;
+    const std::string bytes = terminal.ReadAll(child, status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bytes;
+    EXPECT_NE(bytes.find("folder-39"), std::string::npos) << bytes;
+    // The summary still closes the run; only a drawing of the line holds "files: ".
+    EXPECT_EQ(bytes.find(" files: ") != std::string::npos, asked) << bytes;
+  }
 }
 
 TEST(ListingProcess, ProgressCanBeAskedForWithoutATerminal) {

@@ -176,24 +176,28 @@ TEST_F(ListingTest, ExclusionsAndDepthLimitShapeEveryOutputAlike) {
   }
 }
 
-TEST_F(ListingTest, FolderThatCannotBeEnteredIsSkippedOnlyWhenAsked) {
+TEST_F(ListingTest, FolderThatCannotBeEnteredIsSkippedUnlessAskedToStop) {
   const std::string locked = t.path("w/skip");
   t.file("o/t.xml", "earlier").file("o/t.json", "earlier");
   platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
     return op == platform::Op::OpenFolder && path == locked ? EACCES : 0;
   });
-  const auto stopped = Invoke(t, Args({}));
+  const auto stopped = Invoke(t, Args({"--stop-at-error"}));
   EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(stopped.err, locked + ": File access denied\n");
+  EXPECT_EQ(stopped.err, "ramivue: " + locked + ": File access denied\n");
   EXPECT_EQ(ReadFile(t.path("o/t.xml")), "earlier");  // an abandoned run writes no document
   EXPECT_EQ(ReadFile(t.path("o/t.json")), "earlier");
 
-  const auto skipped = Invoke(t, Args({"--keep-going"}));
-  EXPECT_EQ(skipped.status, 1);
-  EXPECT_EQ(skipped.err, "skipped " + locked + ": File access denied\n");
-  ExpectOutputs(Render(root, {"f a.txt", "f b.LOG", "x skip", "d sub", "  f c.txt", "  d deep",
-                              "    f d.txt"}),
-                "--keep-going");
+  // Going on is the default; --keep-going is still taken, and changes nothing.
+  using Strings = std::vector<std::string>;
+  for (const Strings& args : {Strings{}, Strings{"--keep-going"}}) {
+    const auto skipped = Invoke(t, Args(args));
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_EQ(skipped.err, "ramivue: skipped " + locked + ": File access denied\n");
+    ExpectOutputs(Render(root, {"f a.txt", "f b.LOG", "x skip", "d sub", "  f c.txt", "  d deep",
+                                "    f d.txt"}),
+                  args.empty() ? "" : "--keep-going");
+  }
 }
 
 // The reader that runs ahead goes on past a folder it cannot enter, in step with the walk.
@@ -296,7 +300,7 @@ TEST_F(ListingTest, SummaryLineCountsWhatWasListed) {
   });
   const auto run = Invoke(t, Args({"--summary", "--keep-going"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("skipped " + locked +
+  EXPECT_EQ(run.err.rfind("ramivue: skipped " + locked +
                               ": File access denied\n"
                               "3 directories, 4 files, 9 bytes, 1 skipped,",
                           0),

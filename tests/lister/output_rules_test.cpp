@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <future>
 
 #include "lister/core/command_line.h"
@@ -45,7 +46,8 @@ TEST(OutputRules, FullDiskKeepsTheEarlierFileOfEveryOutput) {
     platform::WriteWholeFile(target, "earlier content\r\n");
     const auto run = Invoke(t, {"--print", t.path("r"), option, target});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Cannot create file \"" + target + "\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.err,
+              "ramivue: cannot write " + target + ": " + platform::SystemMessage(ENOSPC) + "\n");
     EXPECT_EQ(ReadFile(target), "earlier content\r\n");
     EXPECT_EQ(Names(t.path("disk")), Strings{"earlier"});
   }

@@ -123,13 +123,15 @@ TEST_F(ConsoleRun, PrintsTextAndDocumentInCodePage936) {
   EXPECT_EQ(testing_support::ReadFile(xml), document);
 }
 
-TEST_F(ConsoleRun, AbandonedRunReportsTheWindowsCodeText) {
+// A root that is not there is bad input: named with the system's reason before any output.
+TEST_F(ConsoleRun, MissingRootIsRefusedBeforeAnyOutput) {
   const string missing = root_ + "\\" + kMou + "\\gone";
   const auto run = testing_support::RunProgram(testing_support::ConsoleProgram("ramivue.exe"),
                                                {"--print", missing});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, missing + "\r\n");
-  EXPECT_EQ(run.err, missing + ": File not found\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("ramivue: " + missing + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 TEST_F(ConsoleRun, HtmlPageIsReportedAsNotBuiltIn) {

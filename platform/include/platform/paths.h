@@ -50,6 +50,10 @@ bool Exists(const std::string& path);
 /// Windows, case are seen through.
 bool SameFile(const std::string& a, const std::string& b);
 
+/// True when `path` names the very file, device or pipe that the open descriptor `fd` writes to
+/// (links followed): /dev/stdout and /dev/fd/1 for standard output, or the file it was sent to.
+bool NamesStream(const std::string& path, int fd);
+
 /// The absolute, normalised form of `path` ("." and ".." resolved lexically, no trailing
 /// separator except at a root: "/", or a drive root such as "C:\\" on Windows), relative paths
 /// taken from the current folder.

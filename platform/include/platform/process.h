@@ -23,6 +23,10 @@ void ReturnFreedMemory();
 /// True when descriptor `fd` is a terminal (a console on Windows).
 bool IsTerminal(int fd);
 
+/// True when descriptors `a` and `b` write to the same file, device or pipe (on Windows: the
+/// same file, or both the process's console).
+bool SameStream(int a, int b);
+
 /// The width in columns of the terminal on descriptor `fd`, or 0 when it is none or does not
 /// say.
 int TerminalColumns(int fd);

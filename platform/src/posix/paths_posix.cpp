@@ -80,6 +80,13 @@ std::optional<WrittenFile> FileWritten(std::string path) {
 
 }  // namespace
 
+bool NamesStream(const std::string& path, int fd) {
+  struct stat named {
+  }, open{};
+  return stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const auto first = FileWritten(a);
   return first && first == FileWritten(b);

@@ -1,6 +1,7 @@
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/process.h"
@@ -22,6 +23,13 @@ void ReturnFreedMemory() { malloc_trim(0); }
 void UseBinaryStandardStreams() {}
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+bool SameStream(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 int TerminalColumns(int fd) {
   winsize size{};

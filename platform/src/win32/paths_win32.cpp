@@ -1,3 +1,4 @@
+#include <io.h>
 #include <shlobj.h>
 #include <windows.h>
 
@@ -125,6 +126,14 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+bool NamesStream(const std::string& path, int fd) {
+  BY_HANDLE_FILE_INFORMATION named{}, open{};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return FileIdentity(path, named) && GetFileInformationByHandle(handle, &open) &&
+         named.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+         named.nFileIndexHigh == open.nFileIndexHigh && named.nFileIndexLow == open.nFileIndexLow;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION first{}, second{};

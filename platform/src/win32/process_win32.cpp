@@ -22,6 +22,19 @@ void UseBinaryStandardStreams() {
 
 bool IsTerminal(int fd) { return _isatty(fd) != 0; }
 
+bool SameStream(int a, int b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  const auto ha = reinterpret_cast<HANDLE>(_get_osfhandle(a));
+  const auto hb = reinterpret_cast<HANDLE>(_get_osfhandle(b));
+  if (GetFileInformationByHandle(ha, &first) && GetFileInformationByHandle(hb, &second)) {
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  }
+  // A process has one console: two descriptors on a console are on the same one.
+  return _isatty(a) != 0 && _isatty(b) != 0;
+}
+
 int TerminalColumns(int fd) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   CONSOLE_SCREEN_BUFFER_INFO info{};
