@@ -68,6 +68,10 @@ constexpr OptionRow kOptions[] = {
      DepthProblem},
     {"--csv", "", "write CSV records (name,path,size,modified) in place of the lines",
      [](CommandLine& l, std::string_view) { l.csv = true; }},
+    {"--csv-raw", "", "with --csv, no \"'\" before fields a spreadsheet would take for formulas",
+     [](CommandLine& l, std::string_view) { l.csvRaw = true; }},
+    {"--csv-bom", "", "with --csv, start with a UTF-8 byte-order mark (for spreadsheets)",
+     [](CommandLine& l, std::string_view) { l.csvBom = true; }},
     {"--summary", "", "end with a summary line on standard error, even when it is no terminal",
      [](CommandLine& l, std::string_view) { l.summary = true; }},
     {"--progress", "", "show a progress line on standard error, even when it is no terminal",
@@ -138,6 +142,9 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
                          return row->name == "--progress" || row->name == "--no-progress";
                        }) > 1) {
     error = "--progress and --no-progress exclude each other";
+  }
+  if (error.empty() && (line.csvRaw || line.csvBom) && !line.csv) {
+    error = line.csvRaw ? "--csv-raw needs --csv" : "--csv-bom needs --csv";
   }
   if (!error.empty()) return std::nullopt;
   return line;

@@ -21,6 +21,8 @@ struct CommandLine {
   bool version = false;
   ExtractRules rules;            // --exclude, --max-depth
   bool csv = false;              // CSV records in place of the lines and the summary
+  bool csvRaw = false;           // with csv: fields as they are, formulas not neutralised
+  bool csvBom = false;           // with csv: a byte-order mark first
   bool summary = false;          // the closing line on standard error, terminal or not
   std::optional<bool> progress;  // none: while standard error is a terminal
 };

@@ -45,9 +45,9 @@ int RunCommandLine(const CommandLine& line, std::string_view program, std::ostre
   }
   int status = 0;
   try {
-    Extraction extraction(line.options, count, std::move(hooks),
-                          platform::WalkRules::DefaultWalkThreads(),
-                          {line.rules, line.csv ? ListFormat::Csv : ListFormat::Lines});
+    Extraction extraction(
+        line.options, count, std::move(hooks), platform::WalkRules::DefaultWalkThreads(),
+        {line.rules, line.csv ? ListFormat::Csv : ListFormat::Lines, {line.csvRaw, line.csvBom}});
     extraction.ExtractToFile(FolderChain(platform::Absolute(line.folder)), line.output);
   } catch (const OutputError& e) {
     const std::string file = platform::DisplayText(e.path());

@@ -88,7 +88,7 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
   m_nCount = 0;
   const bool csv = listing_.format == ListFormat::Csv;
   if (csv) {
-    csv_.emplace(outputPath);
+    csv_.emplace(outputPath, listing_.csv);
   } else {
     m_file.emplace(outputPath);
   }
@@ -189,7 +189,8 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
       if (csv_) {
         record.assign(path).append(entry.name);
         const bool read = folder.sizesRead;
-        csv_->WriteRow(text, record, read ? folder.sizes[i] : 0, read ? folder.modified[i] : 0);
+        csv_->WriteRow(text, record, read ? folder.sizes[i] : 0,
+                       read ? folder.modified[i] : platform::kUnknownTime);
       } else {
         m_file->WriteLine(text, frame.lines->shown[k]);
       }

@@ -63,6 +63,7 @@ enum class ListFormat {
 struct ExtractListing {
   ExtractRules rules;
   ListFormat format = ListFormat::Lines;
+  CsvForm csv;  // with ListFormat::Csv
 };
 
 class Extraction {

@@ -96,15 +96,17 @@ TEST(CommandLine, UsageNamesEveryOptionOnce) {
   const std::string usage = extractor::Usage("kestrin");
   EXPECT_EQ(usage.rfind("Usage: kestrin --extract FOLDER --output FILE [--full-path] "
                         "[--subfolders] [--extension] [--hidden] [--exclude MASK] "
-                        "[--max-depth N] [--csv] [--summary] [--progress] [--no-progress]\n",
+                        "[--max-depth N] [--csv] [--csv-raw] [--csv-bom] [--summary] [--progress] "
+                        "[--no-progress]\n",
                         0),
             0u)
       << usage;
-  for (const char* line : {"  --extract FOLDER  ", "  --output FILE    ", "  --full-path       ",
-                           "  --subfolders      ", "  --extension       ", "  --hidden          ",
-                           "  --exclude MASK    ", "  --max-depth N     ", "  --csv             ",
-                           "  --summary         ", "  --progress        ", "  --no-progress     ",
-                           "  --help, -h        "}) {
+  for (const char* line :
+       {"  --extract FOLDER  ", "  --output FILE    ", "  --full-path       ",
+        "  --subfolders      ", "  --extension       ", "  --hidden          ",
+        "  --exclude MASK    ", "  --max-depth N     ", "  --csv             ",
+        "  --csv-raw         ", "  --csv-bom         ", "  --summary         ",
+        "  --progress        ", "  --no-progress     ", "  --help, -h        "}) {
     EXPECT_NE(usage.find(std::string("\n") + line), std::string::npos) << line;
   }
 }
