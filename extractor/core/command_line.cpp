@@ -66,7 +66,7 @@ constexpr OptionRow kOptions[] = {
      true,
      false,
      DepthProblem},
-    {"--csv", "", "write CSV records (name,path,size,modified) in place of the lines",
+    {"--csv", "", "write CSV records (name,path,size,modified,path_bytes) in place of the lines",
      [](CommandLine& l, std::string_view) { l.csv = true; }},
     {"--csv-raw", "", "with --csv, no \"'\" before fields a spreadsheet would take for formulas",
      [](CommandLine& l, std::string_view) { l.csvRaw = true; }},
