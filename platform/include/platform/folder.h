@@ -33,10 +33,10 @@ enum class EntryType : std::uint8_t {
 struct Entry {
   std::string name;  // the raw bytes the system gave (in the ANSI code page on Windows)
   EntryKind kind = EntryKind::File;
-  EntryType type = EntryType::Plain;
   bool hidden = false;  // POSIX: the name begins with "."; Windows: the hidden attribute
   bool system = false;  // Windows: the system attribute; POSIX: lost+found at the root of a
                         // mounted file system
+  EntryType type = EntryType::Plain;
 
   bool IsFolder() const { return kind != EntryKind::File; }
 };
