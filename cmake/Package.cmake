@@ -1,7 +1,8 @@
 # The two Debian packages, ramivue and kestrin, one per install component, made by CPack's DEB
 # generator (scripts/package runs it). Their dependencies are computed by dpkg-shlibdeps from
 # the installed programs; the version is project()'s. A version without a Debian revision makes
-# them native packages, whose changelog is /usr/share/doc/PACKAGE/changelog.gz (data/).
+# them native packages, whose changelog is /usr/share/doc/PACKAGE/changelog.gz (data/). The
+# programs are under the MIT licence (LICENSE; the packages' copyright file says so).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ramivue-kestrin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -17,6 +18,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${HOME_PAGE_URL}")
+# Every label of the windows is Chinese: without a CJK font each one is a row of boxes. CPack
+# adds what dpkg-shlibdeps finds to these.
+set(cjk_font "fonts-noto-cjk | fonts-wqy-microhei")
+set(CPACK_DEBIAN_RAMIVUE_PACKAGE_DEPENDS "${cjk_font}")
+set(CPACK_DEBIAN_KESTRIN_PACKAGE_DEPENDS "${cjk_font}")
 
 set(CPACK_DEBIAN_RAMIVUE_PACKAGE_NAME ramivue)
 set(CPACK_COMPONENT_RAMIVUE_DESCRIPTION [=[folder tree lister: text tree, XML tree document and web page

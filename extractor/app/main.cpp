@@ -1,3 +1,7 @@
+#include <QLoggingCategory>
+#include <QString>
+
+#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -7,6 +11,31 @@
 #include "extractor/core/program_name.h"
 #include "platform/interrupt.h"
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Lines Qt and the web engine print on every start that a user can do nothing about: the
+// runtime folder Qt makes up when the session names none, and the web engine's notices about
+// a page's layout and its own loading that browsers keep quiet. Everything else goes on to Qt's
+// own handler.
+void LeaveOutStartNoise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool noise = text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+                     (context.category && std::strcmp(context.category, "js") == 0 &&
+                      (text.contains(QLatin1String("ResizeObserver loop")) ||
+                       text.startsWith(QLatin1String("crbug/1173575"))));
+  if (!noise && previousHandler) previousHandler(type, context, text);
+}
+
+void QuietStart() {
+  // The web engine's account of its GL setup, 25 lines at every start; QT_LOGGING_RULES still
+  // turns it back on.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  previousHandler = qInstallMessageHandler(LeaveOutStartNoise);
+}
+
+}  // namespace
+
 // The command-line mode is chosen before any Qt object exists, so it needs no display and pays
 // for nothing of the dialog.
 int main(int argc, char** argv) {
@@ -15,5 +44,6 @@ int main(int argc, char** argv) {
     platform::EndCleanlyOnInterrupt();
     return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
   }
+  QuietStart();
   return RunDialog(argc, argv);
 }

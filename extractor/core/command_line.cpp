@@ -55,11 +55,13 @@ const Row kOptions[] = {
     {Exclude(), [](CommandLine& l, std::string_view v) { l.rules.exclude.emplace_back(v); }},
     {Depth(),
      [](CommandLine& l, std::string_view v) { l.rules.maxDepth = command_line::Count(v); }},
-    {Switch("--csv", "write CSV records (name,path,size,modified) in place of the lines"),
+    {Switch("--csv",
+            "write CSV records (name,path,size,modified,path_bytes) in place of the lines"),
      [](CommandLine& l, std::string_view) { l.csv = true; }},
-    {Switch("--csv-raw", "CSV cells as they are, not neutralised for spreadsheets"),
+    {Switch("--csv-raw",
+            "with --csv, no \"'\" before fields a spreadsheet would take for formulas"),
      [](CommandLine& l, std::string_view) { l.csvRaw = true; }},
-    {Switch("--csv-bom", "CSV begins with a UTF-8 byte-order mark"),
+    {Switch("--csv-bom", "with --csv, start with a UTF-8 byte-order mark (for spreadsheets)"),
      [](CommandLine& l, std::string_view) { l.csvBom = true; }},
     {Switch("--summary", "end with a summary line on standard error, even when it is no terminal"),
      [](CommandLine& l, std::string_view) { l.summary = true; }},
@@ -82,6 +84,10 @@ std::optional<CommandLine> ParseCommandLine(std::span<const std::string_view> ar
                                             std::string& error) {
   CommandLine line;
   if (!command_line::ParseInto<CommandLine>(kOptions, args, line, error)) return std::nullopt;
+  if ((line.csvRaw || line.csvBom) && !line.csv) {
+    error = line.csvRaw ? "--csv-raw needs --csv" : "--csv-bom needs --csv";
+    return std::nullopt;
+  }
   return line;
 }
 

@@ -22,8 +22,8 @@ struct CommandLine {
   bool version = false;
   ExtractRules rules;            // --exclude, --max-depth
   bool csv = false;              // CSV records in place of the lines and the summary
-  bool csvRaw = false;           // CSV cells as they are, not neutralised for spreadsheets
-  bool csvBom = false;           // CSV begins with a UTF-8 byte-order mark
+  bool csvRaw = false;           // with csv: fields as they are, formulas not neutralised
+  bool csvBom = false;           // with csv: a byte-order mark first
   bool summary = false;          // the closing line on standard error, terminal or not
   std::optional<bool> progress;  // none: while standard error is a terminal
 };

@@ -74,7 +74,8 @@ int RunCommandLine(const CommandLine& line, std::string_view program, std::ostre
   if (progressLine) hooks.status = update;
   int status = 0;
   try {
-    ExtractListing listing{line.rules, line.csv ? ListFormat::Csv : ListFormat::Lines};
+    ExtractListing listing{
+        line.rules, line.csv ? ListFormat::Csv : ListFormat::Lines, {line.csvRaw, line.csvBom}};
     if (toStream) listing.streamFd = outFd;
     Extraction extraction(line.options, count, std::move(hooks),
                           platform::WalkRules::DefaultWalkThreads(), std::move(listing));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "extractor/core/output_error.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace extractor {
@@ -31,10 +32,53 @@ void CivilFromDays(std::int64_t days, std::int64_t& y, unsigned& m, unsigned& d)
   if (m <= 2) ++y;
 }
 
+// The standard base64 form (RFC 4648, with padding) of `bytes`.
+void AppendBase64(std::string& out, std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto at = [&](std::size_t k) {
+    return k < bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) : 0u;
+  };
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 0x3F];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 0x3F] : '=';
+    out += i + 2 < bytes.size() ? kDigits[v & 0x3F] : '=';
+  }
+}
+
+// A spreadsheet takes a cell starting with one of these for a formula (or, for tab and CR,
+// drops them and looks at what follows).
+bool StartsLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 }  // namespace
 
+bool AppendCsvText(std::string& out, std::string_view text, bool raw) {
+  thread_local std::string field;
+  field.clear();
+  if (!raw && StartsLikeFormula(text)) field += '\'';
+  bool valid = true;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = platform::DecodeChar(text, i).length;
+    if (length == 0) {
+      field.append(platform::ReplacementChar());
+      valid = false;
+      ++i;
+    } else {
+      field.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  AppendCsvField(out, field);
+  return valid;
+}
+
 void AppendCsvField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // The tab too: a spreadsheet's import may split on it.
+  if (field.find_first_of(",\"\r\n\t") == std::string_view::npos) {
     out.append(field);
     return;
   }
@@ -63,10 +107,11 @@ void AppendIsoTime(std::string& out, std::int64_t seconds) {
   out += text;
 }
 
-CsvList::CsvList(std::string path) : CsvList(Create(std::move(path))) {}
+CsvList::CsvList(std::string path, CsvForm form) : CsvList(Create(std::move(path)), form) {}
 
-CsvList::CsvList(platform::FileWriter file) : file_(std::move(file)) {
-  Append("name,path,size,modified\r\n");
+CsvList::CsvList(platform::FileWriter file, CsvForm form) : file_(std::move(file)), form_(form) {
+  Append(form_.bom ? "\xEF\xBB\xBFname,path,size,modified,path_bytes\r\n"
+                   : "name,path,size,modified,path_bytes\r\n");
 }
 
 void CsvList::Append(std::string_view bytes) {
@@ -80,15 +125,16 @@ void CsvList::Append(std::string_view bytes) {
 void CsvList::WriteRow(std::string_view name, std::string_view path, std::uint64_t size,
                        std::int64_t modified) {
   row_.clear();
-  AppendCsvField(row_,
-                 platform::IsDisplayable(name) ? std::string(name) : platform::DisplayText(name));
+  AppendCsvText(row_, name, form_.raw);
   row_ += ',';
-  AppendCsvField(row_,
-                 platform::IsDisplayable(path) ? std::string(path) : platform::DisplayText(path));
+  const bool valid = AppendCsvText(row_, path, form_.raw);
   row_ += ',';
   row_ += std::to_string(size);
   row_ += ',';
-  AppendIsoTime(row_, modified);
+  if (modified != platform::kUnknownTime) AppendIsoTime(row_, modified);
+  row_ += ',';
+  // An absolute path's base64 starts with a letter, never like a formula.
+  if (!valid) AppendBase64(row_, path);
   row_ += "\r\n";
   Append(row_);
 }

@@ -89,8 +89,8 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
   const bool csv = listing_.format == ListFormat::Csv;
   const int fd = listing_.streamFd;
   if (csv) {
-    fd < 0 ? csv_.emplace(outputPath)
-           : csv_.emplace(platform::FileWriter::OnStream(fd, outputPath));
+    fd < 0 ? csv_.emplace(outputPath, listing_.csv)
+           : csv_.emplace(platform::FileWriter::OnStream(fd, outputPath), listing_.csv);
   } else {
     fd < 0 ? m_file.emplace(outputPath)
            : m_file.emplace(platform::FileWriter::OnStream(fd, outputPath));
@@ -192,7 +192,8 @@ void Extraction::ExtractFolders(platform::Walk& walk) {
       if (csv_) {
         record.assign(path).append(entry.name);
         const bool read = folder.sizesRead;
-        csv_->WriteRow(text, record, read ? folder.sizes[i] : 0, read ? folder.modified[i] : 0);
+        csv_->WriteRow(text, record, read ? folder.sizes[i] : 0,
+                       read ? folder.modified[i] : platform::kUnknownTime);
       } else {
         m_file->WriteLine(text, frame.lines->shown[k]);
       }

@@ -63,6 +63,7 @@ enum class ListFormat {
 struct ExtractListing {
   ExtractRules rules;
   ListFormat format = ListFormat::Lines;
+  CsvForm csv;        // with ListFormat::Csv
   int streamFd = -1;  // the list goes to this open descriptor (standard output), not to a file
 };
 

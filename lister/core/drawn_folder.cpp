@@ -113,7 +113,7 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
     line.append(sizeText);
     drawn->text.Add(line);
     if (document_) {
-      FileNodeLineUnder(node, stem, file.name, sizeText);
+      FileNodeLineUnder(node, stem, file.name, sizeText, file.type);
       drawn->document.Add(node);
     }
     drawn->files.push_back(static_cast<std::uint32_t>(i));
@@ -126,7 +126,7 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
     name(sub.name);
     drawn->text.Add(line);
     if (document_ && folder.visits[i] == platform::Visit::Show) {
-      FolderOpenLine(node, platform::Join(folder.path, sub.name));
+      FolderOpenLine(node, platform::Join(folder.path, sub.name), sub.type);
       drawn->document.Add(node);
     }
   }

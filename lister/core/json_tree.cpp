@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lister/core/messages.h"
+#include "lister/core/tree_document.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -119,13 +120,15 @@ void JsonTree::BeginItem() {
   AppendIndent(buffer_, hasItems_.size());
 }
 
-void JsonTree::AppendName(std::string_view name) {
-  buffer_ += "\"name\":\"";
-  const bool valid = AppendJsonString(buffer_, name);
+void JsonTree::AppendName(std::string_view name) { AppendText("name", name); }
+
+void JsonTree::AppendText(std::string_view key, std::string_view text) {
+  buffer_.append("\"").append(key).append("\":\"");
+  const bool valid = AppendJsonString(buffer_, text);
   buffer_ += '"';
   if (!valid) {
-    buffer_ += ",\"name_bytes\":\"";
-    AppendBase64(buffer_, name);
+    buffer_.append(",\"").append(key).append("_bytes\":\"");
+    AppendBase64(buffer_, text);
     buffer_ += '"';
   }
 }
@@ -169,6 +172,23 @@ void JsonTree::SkippedFolder(std::string_view, std::string_view name, int error)
   buffer_ += ",\"error\":\"";
   AppendJsonString(buffer_, platform::RunErrorText(error));
   buffer_ += "\",\"contents\":[]}";
+  Flush();
+}
+
+void JsonTree::Special(std::string_view path, std::string_view name, platform::EntryType type,
+                       bool folder, std::optional<std::uint64_t> size) {
+  ++(folder ? directories_ : files_);
+  BeginItem();
+  buffer_.append("{\"type\":\"").append(EntryTypeName(type)).append("\",");
+  AppendName(name);
+  if (type == platform::EntryType::Link) {
+    if (const auto target = platform::LinkTarget(std::string(path))) {
+      buffer_ += ',';
+      AppendText("target", *target);
+    }
+  }
+  if (size && !folder) buffer_ += ",\"size\":" + std::to_string(*size);
+  buffer_ += '}';
   Flush();
 }
 

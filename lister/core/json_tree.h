@@ -4,14 +4,18 @@
 //   [
 //     {"type":"directory","name":"/root","contents":[
 //       {"type":"file","name":"a.txt","size":12},
-//       {"type":"directory","name":"sub","error":"File access denied","contents":[]}
+//       {"type":"directory","name":"sub","error":"File access denied","contents":[]},
+//       {"type":"link","name":"up","target":".."},
+//       {"type":"fifo","name":"pipe"}
 //     ]},
 //     {"type":"report","directories":1,"files":1}
 //   ]
 // Names are UTF-8 text with JSON's escapes; a name that is not valid text in the narrow
 // encoding shows its invalid bytes as U+FFFD, as the text tree does, and carries its raw bytes
-// as "name_bytes" (base64). The document goes through one platform::FileWriter, so a file is
-// replaced only when whole.
+// as "name_bytes" (base64). A link carries what it holds as "target" (and "target_bytes"
+// likewise), read when its item is written; a link to a folder counts as a directory in the
+// report, the other links, FIFOs, sockets and devices ("char", "block") as files. The document goes
+// through one platform::FileWriter, so a file is replaced only when whole.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +46,8 @@ class JsonTree : public TreeEvents {
   void File(std::string_view name, std::optional<std::uint64_t> size) override;
   void CloseFolder() override;
   void SkippedFolder(std::string_view path, std::string_view name, int error) override;
+  void Special(std::string_view path, std::string_view name, platform::EntryType type, bool folder,
+               std::optional<std::uint64_t> size) override;
 
   bool Failed() const { return error_ != 0; }
   /// The errno of the first failure, 0 while none.
@@ -57,6 +63,8 @@ class JsonTree : public TreeEvents {
  private:
   void BeginItem();
   void AppendName(std::string_view name);
+  /// `key` and its text, with `key`_bytes when the text is not valid.
+  void AppendText(std::string_view key, std::string_view text);
   void Flush();
 
   std::string path_;

@@ -116,14 +116,35 @@ void AppendAttribute(std::string& out, std::string_view text) {
 }
 
 namespace {
+// ` Type="NAME"` for an entry that is not plain; nothing for one that is.
+void AppendTypeAttribute(std::string& out, platform::EntryType type) {
+  if (type == platform::EntryType::Plain) return;
+  out.append(" Type=\"").append(EntryTypeName(type)).append("\"");
+}
+
 // The rest of a file node after its link: the Text attribute and the end of the line.
-void AppendFileText(std::string& out, std::string_view name, std::string_view sizeText) {
+void AppendFileText(std::string& out, std::string_view name, std::string_view sizeText,
+                    platform::EntryType type) {
   out.append("\" Text=\"");
   AppendAttribute(out, name);
   AppendAttribute(out, sizeText);
-  out.append(" \"/> ");
+  out.append(" \"");
+  AppendTypeAttribute(out, type);
+  out.append("/> ");
 }
 }  // namespace
+
+std::string_view EntryTypeName(platform::EntryType type) {
+  switch (type) {
+    case platform::EntryType::Link: return "link";
+    case platform::EntryType::Fifo: return "fifo";
+    case platform::EntryType::Socket: return "socket";
+    case platform::EntryType::CharDevice: return "char";
+    case platform::EntryType::BlockDevice: return "block";
+    case platform::EntryType::Plain: break;
+  }
+  return "";
+}
 
 std::string_view DocumentDeclarationLine() {
   static const std::string line =
@@ -131,10 +152,12 @@ std::string_view DocumentDeclarationLine() {
   return line;
 }
 
-void FolderOpenLine(std::string& out, std::string_view path) {
+void FolderOpenLine(std::string& out, std::string_view path, platform::EntryType type) {
   out.assign("<Tree Text=\"");
   AppendAttribute(out, path);
-  out.append(" \" Expanded=\"true\"> ");
+  out.append(" \" Expanded=\"true\"");
+  AppendTypeAttribute(out, type);
+  out.append("> ");
 }
 
 std::string FileUrlStem(std::string_view folderPath) {
@@ -154,11 +177,11 @@ void AssignFileUrlStem(std::string& out, std::string_view folderPath) {
 }
 
 void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_view name,
-                       std::string_view sizeText) {
+                       std::string_view sizeText, platform::EntryType type) {
   out.assign("<Tree target=\"_blank\" URL=\"");
   out.append(urlStem);
   AppendUrlAttribute(out, name);
-  AppendFileText(out, name, sizeText);
+  AppendFileText(out, name, sizeText, type);
 }
 
 }  // namespace lister

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder.h"
+
 namespace lister {
 
 /// Appends `text` as the value of a double-quoted XML attribute: "&", "<", ">" and a double
@@ -34,14 +36,23 @@ inline constexpr std::string_view kDocumentOpenLine = "<TreeView>";
 inline constexpr std::string_view kDocumentCloseLine = "</TreeView>";
 inline constexpr std::string_view kFolderCloseLine = "</Tree>";
 
+/// The name of an entry's type in the outputs that tell it ("link", "fifo", "socket", "char",
+/// "block"); "" for a plain file or folder, which keeps its node as it always was.
+std::string_view EntryTypeName(platform::EntryType type);
+
 /// Sets `out` to the opening line of the node of folder `path` (its full path):
-/// <Tree Text="PATH " Expanded="true">  with one space after ">".
-void FolderOpenLine(std::string& out, std::string_view path);
+/// <Tree Text="PATH " Expanded="true">  with one space after ">"; a link to a folder (`type`)
+/// adds Type="link" before the ">". The carried stylesheet reads no Type, so its page is the
+/// same.
+void FolderOpenLine(std::string& out, std::string_view path,
+                    platform::EntryType type = platform::EntryType::Plain);
 
 /// Sets `out` to the leaf node of the file `name` with `sizeText` (may be empty) in the folder
 /// whose FileUrlStem() is `urlStem`:
-/// <Tree target="_blank" URL="File://PATH" Text="NAME SIZE "/>  with a space after it.
+/// <Tree target="_blank" URL="File://PATH" Text="NAME SIZE "/>  with a space after it; a link,
+/// FIFO, socket or device (`type`) adds its Type="..." before the "/>".
 void FileNodeLineUnder(std::string& out, std::string_view urlStem, std::string_view name,
-                       std::string_view sizeText);
+                       std::string_view sizeText,
+                       platform::EntryType type = platform::EntryType::Plain);
 
 }  // namespace lister

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder.h"
+
 namespace lister {
 
 class TreeEvents {
@@ -23,6 +25,19 @@ class TreeEvents {
   /// A folder that could not be entered and was skipped: it keeps its line and gets an empty
   /// node. `error` is the errno.
   virtual void SkippedFolder(std::string_view path, std::string_view name, int error) = 0;
+  /// A listed entry whose `type` is not plain: a link (`folder` when it names a folder, which
+  /// is drawn as a folder and never entered), a FIFO, a socket or a device; `path` is its full
+  /// path. By default it is told as it is drawn: as a folder opened and closed, or as a file.
+  virtual void Special(std::string_view path, std::string_view name, platform::EntryType type,
+                       bool folder, std::optional<std::uint64_t> size) {
+    (void)type;
+    if (folder) {
+      OpenFolder(path, name);
+      CloseFolder();
+    } else {
+      File(name, size);
+    }
+  }
 };
 
 /// Passes every event on to each of a few listeners, in order.
@@ -43,6 +58,10 @@ class TreeEventsFanOut : public TreeEvents {
   }
   void SkippedFolder(std::string_view path, std::string_view name, int error) override {
     for (auto* e : all_) e->SkippedFolder(path, name, error);
+  }
+  void Special(std::string_view path, std::string_view name, platform::EntryType type, bool folder,
+               std::optional<std::uint64_t> size) override {
+    for (auto* e : all_) e->Special(path, name, type, folder, size);
   }
 
  private:

@@ -121,7 +121,7 @@ void TreeWalk::Walk(platform::Walk& walk) {
     }
     if (setup_.progress) ++setup_.progress->folders;
     if (top.folder->visits[i] != platform::Visit::Enter) {
-      WalkLink(top, entry.name);
+      WalkLink(top, entry);
       if (!Stopping()) setup_.yield();
       continue;
     }
@@ -312,7 +312,12 @@ void TreeWalk::ListFiles(platform::Walk& walk, Frame& frame) {
 void TreeWalk::FileEvent(const platform::WalkFolder& folder, std::size_t i) {
   std::optional<std::uint64_t> size;
   if (setup_.readSizes || setup_.options.ShowSize()) size = folder.Size(i);
-  setup_.events->File(folder.entries[i].name, size);
+  const platform::Entry& entry = folder.entries[i];
+  if (entry.type == platform::EntryType::Plain) {
+    setup_.events->File(entry.name, size);
+  } else {
+    setup_.events->Special(platform::Join(path_, entry.name), entry.name, entry.type, false, size);
+  }
 }
 
 void TreeWalk::ListFilesInOrder(platform::Walk& walk, const Frame& frame) {
@@ -341,13 +346,16 @@ void TreeWalk::FileLine(platform::Walk& walk, const platform::WalkFolder& folder
   setup_.text.Line(line_);
   if (setup_.progress) ++setup_.progress->files;
   if (setup_.document) {
-    FileNodeLineUnder(node_, stem_, file.name, sizeText);
+    FileNodeLineUnder(node_, stem_, file.name, sizeText, file.type);
     WriteNode(node_);
   }
 }
 
-void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
-  if (setup_.events) {
+void TreeWalk::WalkLink(Frame& frame, const platform::Entry& entry) {
+  const std::string& name = entry.name;
+  if (setup_.events && entry.type != platform::EntryType::Plain) {
+    setup_.events->Special(platform::Join(path_, name), name, entry.type, true, std::nullopt);
+  } else if (setup_.events) {
     setup_.events->OpenFolder(platform::Join(path_, name), name);
     setup_.events->CloseFolder();
   }
@@ -357,7 +365,7 @@ void TreeWalk::WalkLink(Frame& frame, const std::string& name) {
   } else if (drawer_) {
     WriteNode(frame.drawn.NextDocument());  // the path's alone
   } else {
-    FolderOpenLine(node_, platform::Join(path_, name));
+    FolderOpenLine(node_, platform::Join(path_, name), entry.type);
     WriteNode(node_);
   }
   HeldNode(kFolderCloseLineAndEnd);

@@ -116,7 +116,7 @@ class TreeWalk {
   void FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i);
   /// Tells the events of file `i` of `folder`, listed.
   void FileEvent(const platform::WalkFolder& folder, std::size_t i);
-  void WalkLink(Frame& frame, const std::string& name);
+  void WalkLink(Frame& frame, const platform::Entry& entry);
   /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
   void StartLine(PrefixMode mode);
   /// Hands one line to the document sink.

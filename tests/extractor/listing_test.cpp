@@ -4,6 +4,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sstream>
@@ -99,8 +100,13 @@ TEST_F(ExtractListingTest, ExclusionsAndDepthLimitPickTheLines) {
 
 TEST(ExtractCsv, FieldsAndTimesFollowTheCsvRules) {
   const std::pair<std::string, std::string> fields[] = {
-      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"", ""},           {"中文", "中文"},   {"x\r\ny", "\"x\r\ny\""},
+      {"plain", "plain"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"", ""},
+      {"中文", "中文"},
+      {"x\r\ny", "\"x\r\ny\""},
+      {"a\tb", "\"a\tb\""},
   };
   for (const auto& [field, written] : fields) {
     std::string out;
@@ -130,9 +136,9 @@ TEST_F(ExtractListingTest, CsvRecordsTakeThePlaceOfTheLinesAndTheSummary) {
                                "--subfolders", "--csv", "--exclude", "deep"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string k = t.path("k");
-  const std::string at = "\",\"2023-11-14T22:13:20Z\"]";
+  const std::string at = "\",\"2023-11-14T22:13:20Z\",\"\"]";
   EXPECT_EQ(PythonCsv(t.path("o/l.csv")),
-            "[[\"name\",\"path\",\"size\",\"modified\"],"
+            "[[\"name\",\"path\",\"size\",\"modified\",\"path_bytes\"],"
             "[\"a\",\"" +
                 k + "/a.txt\",\"3" + at +
                 ","
@@ -148,18 +154,121 @@ TEST_F(ExtractListingTest, CsvRecordsTakeThePlaceOfTheLinesAndTheSummary) {
                 "[\"q,\\\"x\\\"\",\"" +
                 k + "/sub/q,\\\"x\\\".txt\",\"7" + at + "]");
   const std::string bytes = ReadFile(t.path("o/l.csv"));
-  EXPECT_EQ(bytes.rfind("name,path,size,modified\r\na,", 0), 0u);
-  EXPECT_TRUE(bytes.ends_with(".txt\",7,2023-11-14T22:13:20Z\r\n")) << bytes;  // no summary
+  EXPECT_EQ(bytes.rfind("name,path,size,modified,path_bytes\r\na,", 0), 0u);
+  EXPECT_TRUE(bytes.ends_with(".txt\",7,2023-11-14T22:13:20Z,\r\n")) << bytes;  // no summary
   // The flat form has the same columns.
   EXPECT_EQ(Extract({"--extract", k, "--output", t.path("o/f.csv"), "--csv", "--full-path"}).status,
             0);
   EXPECT_EQ(PythonCsv(t.path("o/f.csv")),
-            "[[\"name\",\"path\",\"size\",\"modified\"],"
+            "[[\"name\",\"path\",\"size\",\"modified\",\"path_bytes\"],"
             "[\"" +
                 k + "/a\",\"" + k + "/a.txt\",\"3" + at +
                 ","
                 "[\"" +
                 k + "/b\",\"" + k + "/b.LOG\",\"6" + at + "]");
+}
+
+TEST(ExtractCsv, TextFieldsKeepTheNameAndDisarmFormulas) {
+  struct Case {
+    std::string text;
+    std::string neutral;  // as written by default
+    std::string raw;      // with --csv-raw
+    bool valid;
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0", true},
+      {"+1", "'+1", "+1", true},
+      {"-2", "'-2", "-2", true},
+      {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)", true},
+      {"\tx", "\"'\tx\"", "\"\tx\"", true},
+      {"\rx", "\"'\rx\"", "\"\rx\"", true},
+      {"a=b", "a=b", "a=b", true},
+      {"'quoted", "'quoted", "'quoted", true},
+      {"=a,\"b\"", "\"'=a,\"\"b\"\"\"", "\"=a,\"\"b\"\"\"", true},
+      {"l\nf", "\"l\nf\"", "\"l\nf\"", true},
+      {"bad\xff", "bad\xEF\xBF\xBD", "bad\xEF\xBF\xBD", false},
+      {"/r/=x", "/r/=x", "/r/=x", true},
+  };
+  for (const auto& c : cases) {
+    std::string neutral, raw;
+    EXPECT_EQ(extractor::AppendCsvText(neutral, c.text, false), c.valid) << c.text;
+    extractor::AppendCsvText(raw, c.text, true);
+    EXPECT_EQ(neutral, c.neutral) << c.text;
+    EXPECT_EQ(raw, c.raw) << c.text;
+  }
+}
+
+// A hostile tree's list, read back by Python's csv: one record per file, each naming a file
+// that is there (through path_bytes when the path is not UTF-8), names exact but for the "'"
+// before a formula, no field starting like a formula unless raw, and no time for a broken link.
+TEST(ExtractCsvHostile, ReadsBackToTheRealFiles) {
+  TempTree t;
+  hostile::MakeNames(t);
+  const std::vector<std::string> formulas = {
+      "=cmd|' -C calc'!A0", "+1", "-2", "@x", "\ttab", "\rcr"};
+  for (const auto& name : formulas) t.file(name);
+  t.folder("o");
+  const std::string script =
+      "import base64,csv,os,sys\n"
+      "rows=list(csv.reader(open(sys.argv[1],newline=\"\",encoding=\"utf-8\",errors=\"strict\"),"
+      "strict=True))\n"
+      "assert rows[0]==[\"name\",\"path\",\"size\",\"modified\",\"path_bytes\"],rows[0]\n"
+      "for r in rows[1:]:\n"
+      "  real=base64.b64decode(r[4]) if r[4] else r[1].encode(\"utf-8\")\n"
+      "  f=any(x[:1] in (\"=\",\"+\",\"-\",\"@\",\"\\t\",\"\\r\") for x in r)\n"
+      "  sys.stdout.write(r[0].encode(\"utf-8\").hex()+(\" real\" if os.path.lexists(real) else "
+      "\" missing\")+(\" formula\" if f else \"\")+(\" time\" if r[3] else \" notime\")+(\" "
+      "bytes\" if r[4] else \"\")+\"\\n\")\n";
+  const auto hex = [](const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out.append({kDigits[c >> 4], kDigits[c & 15]});
+    return out;
+  };
+  const auto sortedLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  for (const bool raw : {false, true}) {
+    std::vector<std::string> want;
+    const auto add = [&](const std::string& name, bool formula, bool time = true) {
+      const std::string shown = formula && !raw ? "'" + name : name;
+      want.push_back(hex(shown) + " real" + (formula && raw ? " formula" : "") +
+                     (time ? " time" : " notime") + (name.starts_with("4bad") ? " bytes" : ""));
+    };
+    for (const char* name : {"0lf\nname.txt", "1cr\rname.txt", "2tab\tname.txt", "3bell\aname.txt",
+                             "4bad\xEF\xBF\xBD\xEF\xBF\xBD.txt", "5%#?.txt", "6&<>\"'.txt",
+                             "9flink", "inner.txt", "报告 二〇二四.docx"}) {
+      add(name, false);
+    }
+    add("7" + std::string(245, 'n') + ".txt", false);
+    for (const char* name : {"9a", "9b", "9dangling"}) add(name, false, false);
+    for (const auto& name : formulas) add(name, true);
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> args = {"--extract",       t.path(""),     "--output",
+                                     t.path("o/l.csv"), "--subfolders", "--extension",
+                                     "--csv",           "--exclude",    "o"};
+    if (raw) args.push_back("--csv-raw");
+    const Outcome run = Extract(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sortedLines(testing_support::PythonScript(script, t.path("o/l.csv"))), want)
+        << (raw ? "raw" : "neutralised");
+  }
+}
+
+TEST_F(ExtractListingTest, CsvBomIsWrittenOnlyWhenAskedFor) {
+  for (const bool bom : {false, true}) {
+    std::vector<std::string> args = {"--extract", t.path("k"), "--output", t.path("o/l.csv"),
+                                     "--csv"};
+    if (bom) args.push_back("--csv-bom");
+    ASSERT_EQ(Extract(args).status, 0);
+    const std::string header = "name,path,size,modified,path_bytes\r\n";
+    EXPECT_EQ(ReadFile(t.path("o/l.csv")).rfind(bom ? "\xEF\xBB\xBF" + header : header, 0), 0u);
+  }
 }
 
 TEST_F(ExtractListingTest, SummaryLineCountsFoldersFilesAndFoldersNotListed) {
@@ -226,6 +335,8 @@ TEST(ExtractArguments, NewOptionsRefuseBadValues) {
       {{"--exclude"}, "--exclude needs MASK"},
       {{"--progress", "--no-progress"}, "--progress and --no-progress exclude each other"},
       {{"--csv=yes"}, "--csv takes no value"},
+      {{"--csv-raw"}, "--csv-raw needs --csv"},
+      {{"--csv-bom"}, "--csv-bom needs --csv"},
   };
   for (const auto& [more, reason] : cases) {
     std::vector<std::string> args = {"--extract", "/", "--output", "/l"};

@@ -28,8 +28,9 @@ for name in ramivue kestrin; do
     fail "$name: no package in $dir"
     continue
   fi
-  if lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1; then
-    pass "$name: lintian, no error"
+  if lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 &&
+    ! grep -qE '^[EW]: ' "$scratch/lintian"; then
+    pass "$name: lintian, no error and no warning"
   else
     fail "$name: lintian: $(grep -v 'root privileges' "$scratch/lintian")"
   fi
@@ -37,7 +38,20 @@ for name in ramivue kestrin; do
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libc6 (>= ' <<<"$depends" && grep -q 'libqt6widgets6' <<<"$depends" \
     && pass "$name: computed dependencies" || fail "$name: Depends: $depends"
+  # Every label is Chinese: a CJK font comes with the package.
+  grep -qF 'fonts-noto-cjk | fonts-wqy-microhei' <<<"$depends" \
+    && pass "$name: depends on a CJK font" || fail "$name: no CJK font in Depends: $depends"
   dpkg-deb -x "$deb" "$root"
+  # A machine-readable copyright file that licenses the programs (MIT, "Expat" in Debian's
+  # words) and names no reserved rights.
+  copyright="$root/usr/share/doc/$name/copyright"
+  if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$copyright" && grep -q '^License: Expat$' "$copyright" &&
+    ! grep -qi 'rights are reserved' "$copyright"; then
+    pass "$name: copyright file under the MIT licence"
+  else
+    fail "$name: copyright: $(cat "$copyright")"
+  fi
 done
 version=$(dpkg-deb -f "$dir"/ramivue_*.deb Version)
 
@@ -47,6 +61,7 @@ for name in ramivue kestrin; do
   out=$(desktop-file-validate "$entry" 2>&1)
   if [ $? -eq 0 ] && [ -z "$out" ] && grep -q '^Name\[zh_CN\]=' "$entry" &&
     grep -q '^Comment\[zh_CN\]=' "$entry" && grep -q "^Exec=$name\$" "$entry" &&
+    grep -q "^Name=${name^}\$" "$entry" &&
     [ -x "$root/usr/bin/$name" ] && [ -f "$root/usr/share/icons/hicolor/48x48/apps/$name.png" ]; then
     pass "$name: desktop entry"
   else
@@ -54,8 +69,9 @@ for name in ramivue kestrin; do
   fi
 done
 for meta in "$root"/usr/share/metainfo/*.metainfo.xml; do
-  appstreamcli validate --no-net "$meta" >"$scratch/appstream" 2>&1 \
-    && pass "$(basename "$meta"): appstreamcli validate" \
+  appstreamcli validate --no-net "$meta" >"$scratch/appstream" 2>&1 &&
+    grep -q '<project_license>MIT</project_license>' "$meta" \
+    && pass "$(basename "$meta"): appstreamcli validate, MIT" \
     || fail "$(basename "$meta"): $(cat "$scratch/appstream")"
 done
 
@@ -96,8 +112,20 @@ done
   mkdir -p "$scratch/complete/folder" && : >"$scratch/complete/file"
   COMP_WORDS=(ramivue --print "$scratch/complete/") COMP_CWORD=2
   _ramivue
-  [ "${COMPREPLY[*]}" = "$scratch/complete/folder" ]
+  [ "${COMPREPLY[*]}" = "$scratch/complete/folder" ] || exit 1
+  # "--print=DIR": bash splits the word at the "=".
+  COMP_WORDS=(ramivue --print = "$scratch/complete/") COMP_CWORD=3
+  _ramivue
+  [ "${COMPREPLY[*]}" = "$scratch/complete/folder" ] || exit 1
+  cd "$scratch/complete" && COMP_WORDS=(ramivue --print =) COMP_CWORD=2
+  _ramivue
+  [ "${COMPREPLY[*]}" = "folder" ]
 ) && pass "bash completion" || fail "bash completion"
+# fish offers the folders after "--print=" once, not "--print=--print=folder/".
+offered=$(cd "$scratch/complete" &&
+  fish -c "source $root/usr/share/fish/vendor_completions.d/ramivue.fish; complete -C 'ramivue --print='")
+[ "$(cut -f1 <<<"$offered")" = "--print=folder/" ] && pass "fish completion after --print=" \
+  || fail "fish completion after --print=: $offered"
 for shell in zsh fish; do
   for file in "$root"/usr/share/zsh/vendor-completions/_* "$root"/usr/share/fish/vendor_completions.d/*; do
     case $file in *"/$shell/"*) ;; *) continue ;; esac

@@ -3,6 +3,11 @@
 // the tree document and the JSON a real parser reads.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <sstream>
 
@@ -270,6 +275,72 @@ TEST_F(ListingTest, JsonKeepsNamesTheTextCannotShow) {
                 "{\"type\":\"report\",\"directories\":1,\"files\":5}]");
   // The text tree keeps one line per entry.
   EXPECT_NE(ReadFile(t.path("o/t.txt")).find("+line?feed(0b)\r\n"), std::string::npos);
+}
+
+// Links, a FIFO and a socket are told by their type in the JSON (a link with what it holds) and
+// in the tree document's Type attribute; plain files and folders keep their items and nodes.
+TEST_F(ListingTest, JsonAndDocumentTellLinksFifosAndSockets) {
+  t.file("n/dir/x.txt", "abc").link("n/tofolder", "dir").link("n/tofile", "dir/x.txt");
+  t.link("n/dangling", "nowhere");
+  ASSERT_EQ(mkfifo(t.path("n/pipe").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sockPath = t.path("n/sock");
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  sockPath.copy(address.sun_path, sockPath.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+  root = t.path("n");
+  const auto run = Invoke(t, Args({"--size"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PythonJson(t.path("o/t.json")),
+            "[{\"type\":\"directory\",\"name\":\"" + root +
+                "\",\"contents\":["
+                "{\"type\":\"link\",\"name\":\"dangling\",\"target\":\"nowhere\",\"size\":0},"
+                "{\"type\":\"fifo\",\"name\":\"pipe\",\"size\":0},"
+                "{\"type\":\"socket\",\"name\":\"sock\",\"size\":0},"
+                "{\"type\":\"link\",\"name\":\"tofile\",\"target\":\"dir/x.txt\",\"size\":3},"
+                "{\"type\":\"directory\",\"name\":\"dir\",\"contents\":["
+                "{\"type\":\"file\",\"name\":\"x.txt\",\"size\":3}]},"
+                "{\"type\":\"link\",\"name\":\"tofolder\",\"target\":\"dir\"}]},"
+                "{\"type\":\"report\",\"directories\":2,\"files\":5}]");
+  const std::string xml = ReadFile(t.path("o/t.xml"));
+  EXPECT_TRUE(testing_support::IsWellFormedXml(xml));
+  const std::string url = "<Tree target=\"_blank\" URL=\"File://" + root + "/";
+  for (const std::string& node :
+       {url + "dangling\" Text=\"dangling(0b) \" Type=\"link\"/> \r\n",
+        url + "pipe\" Text=\"pipe(0b) \" Type=\"fifo\"/> \r\n",
+        url + "sock\" Text=\"sock(0b) \" Type=\"socket\"/> \r\n",
+        url + "tofile\" Text=\"tofile(3b) \" Type=\"link\"/> \r\n",
+        url + "dir/x.txt\" Text=\"x.txt(3b) \"/> \r\n",
+        "<Tree Text=\"" + root + "/dir \" Expanded=\"true\"> \r\n",
+        "<Tree Text=\"" + root + "/tofolder \" Expanded=\"true\" Type=\"link\"> \r\n</Tree>\r\n"}) {
+    EXPECT_NE(xml.find(node), std::string::npos) << node << "\n" << xml;
+  }
+  // A walk in step draws the same nodes and tells the same events as one that reads ahead.
+  std::string documents[2], jsons[2];
+  for (const auto ahead : {lister::ReadAhead::Off, lister::ReadAhead::On}) {
+    const int k = ahead == lister::ReadAhead::On;
+    const std::string doc = t.path("o/d" + std::to_string(k) + ".xml");
+    lister::JsonTree json(t.path("o/j" + std::to_string(k) + ".json"));
+    testing_support::CollectLines text;
+    int stop = 0;
+    lister::RunListing listing;
+    listing.events = &json;
+    const lister::FixedRunOptions options;
+    lister::RunTree(root, {options, text, [] {}, stop, doc}, listing, ahead);
+    ASSERT_EQ(json.Finish(), "");
+    documents[k] = ReadFile(doc);
+    jsons[k] = ReadFile(t.path("o/j" + std::to_string(k) + ".json"));
+  }
+  EXPECT_EQ(documents[0], documents[1]);
+  EXPECT_EQ(jsons[0], jsons[1]);
+  EXPECT_NE(documents[0].find("Text=\"pipe \" Type=\"fifo\"/>"), std::string::npos) << documents[0];
+  EXPECT_NE(jsons[0].find("{\"type\":\"link\",\"name\":\"tofolder\",\"target\":\"dir\"}"),
+            std::string::npos)
+      << jsons[0];
 }
 
 TEST_F(ListingTest, SummaryLineCountsWhatWasListed) {

@@ -98,10 +98,10 @@ TEST_F(WalkTest, DefaultLookFilesFirstHiddenFoldersSkippedLinksNotEntered) {
       Head(R) +
           CrLf({File(R + "/.hid", ".hid"), File(R + "/A.txt", "A.txt"), File(R + "/b.txt", "b.txt"),
                 File(R + "/x&amp;y.txt", "x&amp;y.txt"), Folder(R + "/empty"), "</Tree>",
-                Folder(R + "/link"), "</Tree>", Folder(R + "/sub"), File(R + "/sub/c.dat", "c.dat"),
-                Folder(R + "/sub/deep"), File(R + "/sub/deep/d.txt", "d.txt"), "</Tree>", "</Tree>",
-                Folder(R + "/中文"), File(R + "/中文/文件.txt", "文件.txt"), "</Tree>", "</Tree>",
-                "</TreeView>"}));
+                "<Tree Text=\"" + R + "/link \" Expanded=\"true\" Type=\"link\"> ", "</Tree>",
+                Folder(R + "/sub"), File(R + "/sub/c.dat", "c.dat"), Folder(R + "/sub/deep"),
+                File(R + "/sub/deep/d.txt", "d.txt"), "</Tree>", "</Tree>", Folder(R + "/中文"),
+                File(R + "/中文/文件.txt", "文件.txt"), "</Tree>", "</Tree>", "</TreeView>"}));
   EXPECT_TRUE(testing_support::IsWellFormedXml(result.document));
 }
 

@@ -5,11 +5,8 @@
 #include <cstdio>
 
 namespace testing_support {
-namespace {
 
-// Runs `script` with `path` as its one argument; its standard output, or "invalid: ..." when it
-// failed.
-std::string RunPython(const std::string& script, const std::string& path) {
+std::string PythonScript(const std::string& script, const std::string& path) {
   std::string quoted = "'";
   for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
@@ -24,11 +21,9 @@ std::string RunPython(const std::string& script, const std::string& path) {
   return text;
 }
 
-}  // namespace
-
 // The scripts hold no single quote, so they pass through the shell's quotes as they are.
 std::string PythonJson(const std::string& path) {
-  return RunPython(
+  return PythonScript(
       "import json,sys\n"
       "doc=json.load(open(sys.argv[1],encoding=\"utf-8\",errors=\"strict\"))\n"
       "sys.stdout.write(json.dumps(doc,separators=(\",\",\":\")))\n",
@@ -36,7 +31,7 @@ std::string PythonJson(const std::string& path) {
 }
 
 std::string PythonCsv(const std::string& path) {
-  return RunPython(
+  return PythonScript(
       "import csv,json,sys\n"
       "rows=list(csv.reader(open(sys.argv[1],newline=\"\",encoding=\"utf-8\",errors=\"strict\"),"
       "strict=True))\n"

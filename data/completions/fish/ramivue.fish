@@ -1,5 +1,5 @@
 # fish completion for ramivue
-complete -c ramivue -l print -x -a '(__fish_complete_directories)' -d 'Walk this folder'
+complete -c ramivue -l print -x -a '(__fish_complete_directories (commandline -ct | string replace -r -- "^--[^=]*=" ""))' -d 'Walk this folder'
 complete -c ramivue -l mask -x -d 'List only files matching the wildcard'
 complete -c ramivue -l hide-files -d 'No file lines'
 complete -c ramivue -l spaces -d 'Spaces for folder lines'

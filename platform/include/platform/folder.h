@@ -20,20 +20,36 @@ enum class EntryKind : std::uint8_t {
                // folder, never entered
 };
 
+/// What an entry is, beyond its kind, for the outputs that tell it (JSON, tree.xml). Known from
+/// the listing itself, so it costs no call of its own.
+enum class EntryType : std::uint8_t {
+  Plain,        // a regular file or a real directory
+  Link,         // a symbolic link (to a folder, to a file, or to nothing; on Windows also a
+                // junction)
+  Fifo,         // a named pipe
+  Socket,       // a socket of the file system
+  CharDevice,   // a character device
+  BlockDevice,  // a block device
+};
+
 struct Entry {
   std::string name;  // the raw bytes the system gave (in the ANSI code page on Windows)
   EntryKind kind = EntryKind::File;
   bool hidden = false;  // POSIX: the name begins with "."; Windows: the hidden attribute
   bool system = false;  // Windows: the system attribute; POSIX: lost+found at the root of a
                         // mounted file system
+  EntryType type = EntryType::Plain;
 
   bool IsFolder() const { return kind != EntryKind::File; }
 };
 
+/// FileInfo::modified when the time could not be read (a broken link, a file gone meanwhile).
+inline constexpr std::int64_t kUnknownTime = INT64_MIN;
+
 struct FileInfo {
-  std::uint64_t size = 0;     // of the file the entry names; 0 for a broken link
-  bool readOnly = false;      // nobody may write it
-  std::int64_t modified = 0;  // time of its last change, in seconds since 1970 (UTC)
+  std::uint64_t size = 0;                // of the file the entry names; 0 for a broken link
+  bool readOnly = false;                 // nobody may write it
+  std::int64_t modified = kUnknownTime;  // time of its last change, in seconds since 1970 (UTC)
 };
 
 class Folder {
@@ -86,6 +102,11 @@ class Folder {
   std::string path_;
   mutable bool listed_ = false;  // a fresh handle reads from the first entry without a rewind
 };
+
+/// What the link at absolute `path` holds, as the system gives it (not resolved, relative or
+/// absolute as it was made; on Windows the target of a symbolic link or junction); nothing when
+/// `path` is no link or cannot be read (the reason, when asked for, in `err`).
+std::optional<std::string> LinkTarget(const std::string& path, int* err = nullptr);
 
 /// Listing order (the order NTFS lists names in): case-insensitive, code point by code point
 /// after simple upper-casing, ties broken by the raw bytes. Invalid UTF-8 bytes compare as

@@ -19,15 +19,38 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-EntryKind KindOf(int dirFd, const char* name, unsigned char type) {
-  if (type == DT_DIR) return EntryKind::Folder;
-  if (type != DT_LNK && type != DT_UNKNOWN) return EntryKind::File;
+EntryType TypeOf(unsigned char type) {
+  switch (type) {
+    case DT_LNK: return EntryType::Link;
+    case DT_FIFO: return EntryType::Fifo;
+    case DT_SOCK: return EntryType::Socket;
+    case DT_CHR: return EntryType::CharDevice;
+    case DT_BLK: return EntryType::BlockDevice;
+    default: return EntryType::Plain;
+  }
+}
+
+// The d_type a mode gives, for a file system whose listing tells none.
+unsigned char DirentType(mode_t mode) {
+  if (S_ISDIR(mode)) return DT_DIR;
+  if (S_ISLNK(mode)) return DT_LNK;
+  if (S_ISFIFO(mode)) return DT_FIFO;
+  if (S_ISSOCK(mode)) return DT_SOCK;
+  if (S_ISCHR(mode)) return DT_CHR;
+  if (S_ISBLK(mode)) return DT_BLK;
+  return DT_REG;
+}
+
+// The entry's kind; `type` is the listing's d_type, set from the entry itself when it was
+// DT_UNKNOWN.
+EntryKind KindOf(int dirFd, const char* name, unsigned char& type) {
   struct stat st {};
   if (type == DT_UNKNOWN) {
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::File;
-    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-    if (!S_ISLNK(st.st_mode)) return EntryKind::File;
+    type = DirentType(st.st_mode);
   }
+  if (type == DT_DIR) return EntryKind::Folder;
+  if (type != DT_LNK) return EntryKind::File;
   // A link: a folder when its target is one, else a file (also when broken).
   if (fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode)) return EntryKind::FolderLink;
   return EntryKind::File;
@@ -88,7 +111,9 @@ int ReadEntries(int fd, std::vector<Entry>& entries, std::size_t& used,
       Entry& e = used < entries.size() ? entries[used] : entries.emplace_back();
       ++used;
       e.name.assign(d->d_name);
-      e.kind = KindOf(fd, d->d_name, d->d_type);
+      unsigned char type = d->d_type;
+      e.kind = KindOf(fd, d->d_name, type);
+      e.type = TypeOf(type);
       e.hidden = d->d_name[0] == '.';
       // The file system's own folder, as "System Volume Information" is a drive's. Asked only
       // for that name, so other listings pay nothing.
@@ -158,6 +183,23 @@ FileInfo Folder::Info(std::string_view name) const {
   if (fstatat(static_cast<int>(native_), n.c_str(), &st, 0) != 0) return {};
   return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & 0222) == 0,
           static_cast<std::int64_t>(st.st_mtim.tv_sec)};
+}
+
+std::optional<std::string> LinkTarget(const std::string& path, int* err) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) {
+      if (err) *err = errno;
+      return std::nullopt;
+    }
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      if (err) *err = 0;
+      return target;
+    }
+    target.resize(target.size() * 4);  // it may have been cut short
+  }
 }
 
 Folder::Folder(Folder&& other) noexcept

@@ -1,4 +1,8 @@
 #include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <vector>
 
 #include "native_error.h"
 #include "platform/error.h"
@@ -24,6 +28,39 @@ EntryKind KindOf(const WIN32_FIND_DATAA& data) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return EntryKind::File;
   const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   return reparse && IsLinkTag(data.dwReserved0) ? EntryKind::FolderLink : EntryKind::Folder;
+}
+
+EntryType TypeOf(const WIN32_FIND_DATAA& data) {
+  const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return reparse && IsLinkTag(data.dwReserved0) ? EntryType::Link : EntryType::Plain;
+}
+
+// The head of the reparse data of a symbolic link or a junction, as the I/O control gives it
+// (the header that declares it is the driver kit's).
+struct LinkReparseData {
+  DWORD tag;
+  WORD dataLength;
+  WORD reserved;
+  WORD substituteOffset;
+  WORD substituteLength;
+  WORD printOffset;
+  WORD printLength;
+};
+
+// The link's text in `buffer` (`size` bytes), from its print name (the form a user gave), else
+// its substitute name.
+std::wstring LinkText(const char* buffer, DWORD size) {
+  LinkReparseData head;
+  if (size < sizeof head) return {};
+  std::memcpy(&head, buffer, sizeof head);
+  // A symbolic link's names follow a flags field; a junction's follow the head at once.
+  const std::size_t names = sizeof head + (head.tag == IO_REPARSE_TAG_SYMLINK ? 4 : 0);
+  const WORD offset = head.printLength ? head.printOffset : head.substituteOffset;
+  const WORD length = head.printLength ? head.printLength : head.substituteLength;
+  if (names + offset + length > size) return {};
+  std::wstring text(length / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), buffer + names + offset, text.size() * sizeof(wchar_t));
+  return text;
 }
 
 std::uint64_t SizeOf(DWORD high, DWORD low) {
@@ -112,6 +149,7 @@ void Folder::ListInto(std::vector<Entry>& entries, int* err,
     ++used;
     e.name.assign(data.cFileName);
     e.kind = KindOf(data);
+    e.type = TypeOf(data);
     e.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     e.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
   } while (FindNextFileA(find, &data));
@@ -147,7 +185,36 @@ FileInfo Folder::Info(std::string_view name) const {
   if (find == INVALID_HANDLE_VALUE) return {};
   FindClose(find);
   return {SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
-          (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+          (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0, kUnknownTime};
+}
+
+std::optional<std::string> LinkTarget(const std::string& path, int* err) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (err) *err = detail::LastError();
+    return std::nullopt;
+  }
+  std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  const bool ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                                  static_cast<DWORD>(buffer.size()), &size, nullptr) != 0;
+  const int code = ok ? 0 : detail::LastError();
+  CloseHandle(h);
+  DWORD tag = 0;
+  if (ok && size >= sizeof tag) std::memcpy(&tag, buffer.data(), sizeof tag);
+  if (!ok || !IsLinkTag(tag)) {
+    if (err) *err = ok ? ERROR_NOT_A_REPARSE_POINT : code;
+    return std::nullopt;
+  }
+  const std::wstring wide = LinkText(buffer.data(), size);
+  const int units = static_cast<int>(wide.size());
+  const int bytes =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string target(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, target.data(), bytes, nullptr, nullptr);
+  if (err) *err = 0;
+  return target;
 }
 
 Folder::Folder(Folder&& other) noexcept : native_(other.native_), path_(std::move(other.path_)) {
