@@ -417,8 +417,12 @@ struct Walk::State {
     f->sizes.clear();
     f->modified.clear();
     f->sizesRead = false;
+    f->unsized.clear();
     f->folder.reset();
-    return f;  // its entries are listed over; what `prepare` made stays for it to use again
+    // Emptied here, before the read, so that a folder that cannot be entered, which never
+    // reaches `prepare`, carries nothing of the folder read into this memory before.
+    if (f->made) f->made->Clear();
+    return f;  // its entries are listed over
   }
 
   // The full path of `node` from the names above it (only when no folder above tells it).
@@ -482,6 +486,7 @@ struct Walk::State {
       const FileInfo info = folder.Info(e.name);
       out.sizes[i] = info.size;
       out.modified[i] = info.modified;
+      if (info.error != 0) out.unsized.emplace_back(i, info.error);
     }
     out.sizesRead = true;
   }
