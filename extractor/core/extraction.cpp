@@ -155,7 +155,7 @@ void Extraction::ExtractFolders(Steps& steps) {
       hooks_.status(path);
       path.resize(base);
     }
-    if (entry.IsFolder()) continue;
+    if (entry.IsFolder() || step.visit() == platform::Visit::Skip) continue;
     FolderLines& lines = *step.made;
     const std::size_t k = lines.next++;
     const std::size_t begin = k == 0 ? 0 : lines.ends[k - 1];

@@ -96,7 +96,9 @@ void TreeWalk::Walk(Steps& steps) {
     switch (step.kind) {
       case platform::WalkStep::Begin: Begin(steps, step); break;
       case platform::WalkStep::Entry:
-        if (step.entry().IsFolder()) Subfolder(steps, step);
+        if (step.entry().IsFolder() && step.visit() != platform::Visit::Skip) {
+          Subfolder(steps, step);
+        }
         break;
       case platform::WalkStep::NotEntered:
         NotEntered(*step.folder);

@@ -339,7 +339,9 @@ TEST(Walk, EndingTheWalkEndsTheFoldersStillOpen) {
         EXPECT_EQ(open.back(), step.Depth());
         open.pop_back();
       }
-      if (steps.Ended()) EXPECT_EQ(step.kind, platform::WalkStep::End);
+      if (steps.Ended()) {
+        EXPECT_EQ(step.kind, platform::WalkStep::End);
+      }
       if (!steps.Ended() && open.size() == 3) steps.End();
     }
     EXPECT_TRUE(open.empty());

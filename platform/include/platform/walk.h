@@ -5,9 +5,8 @@
 // rules; the walk itself holds no program's behaviour.
 //
 // Order: the root first; then, for each entry of a folder that its rule entered, in listing
-// order, that folder and everything below it, before the folder's later entries. A consumer
-// that walks its folders' entries in order and takes the next folder at each entered one meets
-// exactly the folder it asks for.
+// order, that folder and everything below it, before the folder's later entries. Consumers meet
+// it through WalkSteps (walk_steps.h), which hands the tree over as one sequence of steps.
 //
 // Bounds: at most `maxAhead` folders (or `maxAheadEntries` entries, one folder always) are read
 // and not yet taken (beyond that only the few the consumer comes to next), and the walk holds

@@ -1,13 +1,14 @@
 #pragma once
 // The walk as its consumer meets it: the tree as one ordered sequence of steps. A folder
-// begins; each of its entries that is not skipped comes in listing order, and an entry that is
+// begins; each of its entries comes in listing order (a skipped one too, marked so, for a
+// consumer that tells every entry it meets), and an entry that is
 // entered is followed at once by that folder's own steps (or by NotEntered); the folder ends.
 // Errors come in their place as values: a folder not entered (NotEntered), a folder read in part
 // (its `error` at Begin), a size that could not be read (Entry::size's error).
 //
 // The walk keeps the way down: the open folders, the whole path of the deepest (a folder's own
 // copy of a long path is let go, so memory grows with the depth only by the names), the
-// descriptors kept for sizes (given back once the walk goes below a folder or leaves it), and
+// descriptors kept for sizes (given back when the folder ends), and
 // the folders whose bytes the consumer's outputs still hold.
 //
 // `Made` is the consumer's state for one folder, made on the reading threads by `make`: a
@@ -27,7 +28,7 @@ namespace platform {
 
 enum class WalkStep : std::uint8_t {
   Begin,       // a folder entered: `folder` and `made`
-  Entry,       // entry `index` of `folder` (never a skipped one)
+  Entry,       // entry `index` of `folder`, with the rule's answer for it
   NotEntered,  // the folder of the entry just before could not be entered: `folder` holds its
                // path and error, and no entries
   End,         // the folder of the last Begin not yet ended: where its totals are known
@@ -98,9 +99,6 @@ class WalkSteps {
     if (open_.empty()) return false;
     Open& top = open_.back();
     WalkFolder& folder = *top.folder;
-    while (!ended_ && top.next < folder.entries.size() && folder.visits[top.next] == Visit::Skip) {
-      ++top.next;
-    }
     if (ended_ || top.next == folder.entries.size()) {
       folder.folder.reset();  // its sizes are all asked for
       step = Step{WalkStep::End, &folder, MadeOf(folder), 0};
@@ -173,8 +171,6 @@ class WalkSteps {
     if (open_.empty()) {
       path_ = folder->path;
     } else {
-      // The walk goes below the folder: its descriptor, kept for sizes, goes back.
-      open_.back().folder->folder.reset();
       path_.append(std::string_view(folder->path).substr(open_.back().pathEnd));
     }
     if (folder->path.capacity() > kKeptBytes) std::string().swap(folder->path);
