@@ -276,7 +276,8 @@ TEST(Walk, AFolderNotEnteredCarriesNothingOfAnEarlierFolder) {
     void Clear() override { path.clear(); }
   };
   TempTree t;
-  for (int i = 0; i < 40; ++i) t.file("d" + std::to_string(100 + i) + "/f.txt");
+  // Many more folders than a reader reads ahead, so that given-back ones are read into again.
+  for (int i = 0; i < 600; ++i) t.file("d" + std::to_string(1000 + i) + "/f.txt");
   platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
     return op == platform::Op::OpenFolder && path.find("/d1") != std::string_view::npos &&
                    path.back() % 2 == 1
@@ -284,7 +285,7 @@ TEST(Walk, AFolderNotEnteredCarriesNothingOfAnEarlierFolder) {
                : 0;
   });
   for (const std::size_t threads : {1, 2}) {
-    WalkRules rules = Rules(threads);
+    WalkRules rules = Tight(threads);
     rules.prepare = [](WalkFolder& f) {
       if (!f.made) f.made = std::make_unique<Made>();
       static_cast<Made&>(*f.made).path = f.path;
@@ -302,7 +303,7 @@ TEST(Walk, AFolderNotEnteredCarriesNothingOfAnEarlierFolder) {
       }
       walk.Recycle(std::move(folder));
     }
-    EXPECT_EQ(unentered, 20u);
+    EXPECT_EQ(unentered, 300u);
   }
 }
 
