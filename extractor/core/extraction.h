@@ -73,9 +73,8 @@ struct FolderLines {
   std::vector<std::uint32_t> ends;
   std::vector<bool> shown;  // the line is displayable as it is
   std::size_t next = 0;
-  std::size_t Bytes() const {
-    return bytes.capacity() + ends.capacity() * sizeof(std::uint32_t) + shown.capacity() / 8;
-  }
+  /// The bytes of its lines, which a long listing is let go for.
+  std::size_t Bytes() const { return bytes.capacity(); }
   void Clear() {
     bytes.clear();
     ends.clear();
