@@ -1,14 +1,13 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/window_program.h"
+#include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace console {
@@ -46,15 +45,29 @@ std::optional<int> StartWindowProgram(const WindowProgram& window, char** argv) 
               << " (or see the command line: " << command << " --help)\n";
     return 1;
   }
+  // Never from the current folder, which anyone may have chosen: from the executable's folder
+  // or, when the system does not tell it (no /proc), from where the build installs it.
   const std::string folder = platform::ExecutableFolder();
-  const std::string candidates[] = {
-      folder + "/" WINDOW_FOLDER_FROM_BIN "/" + window.package + "/" + window.name,
-      folder + "/" + window.name,
-  };
+  std::vector<std::string> candidates;
+  if (!folder.empty()) {
+    candidates.push_back(folder + "/" WINDOW_FOLDER_FROM_BIN "/" + window.package + "/" +
+                         window.name);
+    candidates.push_back(folder + "/" + window.name);
+  } else {
+    candidates.push_back(std::string(WINDOW_FOLDER_INSTALLED "/") + window.package + "/" +
+                         window.name);
+  }
   for (const std::string& path : candidates) {
-    if (access(path.c_str(), X_OK) != 0) continue;
-    execv(path.c_str(), argv);
-    std::cerr << self << ": cannot start " << path << ": " << std::strerror(errno) << "\n";
+    if (!platform::IsProgram(path)) continue;
+    const int error = platform::RunInstead(path, argv);
+    std::cerr << self << ": cannot start " << path << ": " << platform::SystemMessage(error)
+              << "\n";
+    return 1;
+  }
+  if (folder.empty()) {
+    std::cerr << self << ": the window program " << window.name
+              << " cannot be found: the system does not tell where " << self
+              << " is (is /proc mounted?), and " << candidates[0] << " is missing\n";
     return 1;
   }
   std::cerr << self << ": the window program " << window.name << " is missing (looked for "

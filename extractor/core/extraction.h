@@ -14,6 +14,7 @@
 #include "extractor/core/folder_chain.h"
 #include "extractor/core/name_list.h"
 #include "platform/walk.h"
+#include "platform/walk_steps.h"
 
 namespace extractor {
 
@@ -67,6 +68,23 @@ struct ExtractListing {
   int streamFd = -1;  // the list goes to this open descriptor (standard output), not to a file
 };
 
+/// The lines of one folder's files in listing order, made on a reading thread of the walk, and
+/// how many of them are written.
+struct FolderLines {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;
+  std::vector<bool> shown;  // the line is displayable as it is
+  std::size_t next = 0;
+  /// The bytes of its lines, which a long listing is let go for.
+  std::size_t Bytes() const { return bytes.capacity(); }
+  void Clear() {
+    bytes.clear();
+    ends.clear();
+    shown.clear();
+    next = 0;
+  }
+};
+
 class Extraction {
  public:
   /// `options` are copied here, so the run never sees later changes. `nCount` is the caller's
@@ -85,12 +103,11 @@ class Extraction {
   void ExtractToFile(const FolderChain& folder, const std::string& outputPath);
 
  private:
-  /// The lines of the folders `walk` gives, depth first with a stack of its own, so no depth
-  /// of tree can exhaust the call stack: at the point each subfolder comes up in its parent,
-  /// the lines of that subfolder's subtree.
-  void ExtractFolders(platform::Walk& walk);
-  /// Tells the caller that `folder` could not be entered or read whole.
-  void Unlisted(const platform::WalkFolder& folder);
+  using Steps = platform::WalkSteps<FolderLines>;
+  /// The lines of the folders in the walk's order: at each file its line.
+  void ExtractFolders(Steps& steps);
+  /// Tells the caller that folder `path` could not be entered or read whole.
+  void Unlisted(const std::string& path, int error);
 
   const ExtractOptions options_;
   std::int32_t& m_nCount;

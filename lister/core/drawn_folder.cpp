@@ -7,13 +7,11 @@
 #include "lister/core/tree_document.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/walk_steps.h"
 
 namespace lister {
 
 namespace {
-
-// How many entries are drawn between two looks at whether the walk is being dropped.
-constexpr std::size_t kEntriesBetweenLooks = 4096;
 
 std::uint64_t NextDrawerId() {
   static std::atomic<std::uint64_t> last{0};
@@ -64,25 +62,29 @@ std::size_t DrawColumns(Scratch& s, std::string_view path, const Glyphs& glyphs,
 
 }  // namespace
 
-FolderDrawer::FolderDrawer(const RunOptions& options, bool document)
+FolderDrawer::FolderDrawer(const RunOptions& options, bool document, const FolderDrawer* filesFrom)
     : readGlyphs_({options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
                    options.HorizontalGlyph()}),
       shownGlyphs_(ShownGlyphs(readGlyphs_)),
-      mask_(options.FileMask()),
-      hideFiles_(options.HideFiles()),
+      mask_(filesFrom ? filesFrom->mask_ : options.FileMask()),
+      hideFiles_(filesFrom ? filesFrom->hideFiles_ : options.HideFiles()),
       spacesForFolderLines_(options.SpacesForFolderLines()),
       showSize_(options.ShowSize()),
       document_(document),
       id_(NextDrawerId()) {}
 
-void FolderDrawer::Draw(platform::WalkFolder& folder) const {
-  // A folder drawn before and given back comes again with its lines' memory.
-  std::shared_ptr<DrawnFolder> drawn = platform::PreparedToReuse<DrawnFolder>(folder);
+void FolderDrawer::Draw(const platform::WalkFolder& folder, std::string_view path,
+                        DrawnFolder& drawn) const {
+  const std::size_t nextText = drawn.nextText, nextDocument = drawn.nextDocument;
+  drawn.Clear();
+  drawn.nextText = nextText;
+  drawn.nextDocument = nextDocument;
+  drawn.by = this;
   thread_local Scratch scratch;
   const std::string& columns = scratch.columns;
   std::string& line = scratch.line;
   std::string& node = scratch.node;
-  const std::size_t lastNameWidth = DrawColumns(scratch, folder.path, shownGlyphs_, id_);
+  const std::size_t lastNameWidth = DrawColumns(scratch, path, shownGlyphs_, id_);
   const auto prefix = [&](PrefixMode mode) {
     line.assign(columns);
     AppendPrefixEnd(line, lastNameWidth, mode, shownGlyphs_);
@@ -95,42 +97,40 @@ void FolderDrawer::Draw(platform::WalkFolder& folder) const {
     }
   };
   if (document_) {
-    FolderOpenLine(node, folder.path);
-    drawn->document.Add(node);
+    FolderOpenLine(node, path);
+    drawn.document.Add(node);
   }
   std::string& stem = scratch.stem;
-  if (document_) AssignFileUrlStem(stem, folder.path);
+  if (document_) AssignFileUrlStem(stem, path);
   std::string& sizeText = scratch.sizeText;
-  for (std::size_t i = 0; i < folder.entries.size() && !hideFiles_; ++i) {
-    if (i % kEntriesBetweenLooks == kEntriesBetweenLooks - 1 && folder.Dropped()) return;
-    const platform::Entry& file = folder.entries[i];
-    if (file.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
-    if (!platform::MatchesMask(mask_, file.name)) continue;
-    prefix(spacesForFolderLines_ ? PrefixMode::Bare : PrefixMode::Branch);
-    sizeText.clear();
-    if (showSize_) sizeText.append("(").append(FormatSize(folder.Size(i))).append(")");
-    name(file.name);
-    line.append(sizeText);
-    drawn->text.Add(line);
-    if (document_) {
-      FileNodeLineUnder(node, stem, file.name, sizeText, file.type);
-      drawn->document.Add(node);
-    }
-    drawn->files.push_back(static_cast<std::uint32_t>(i));
-  }
-  for (std::size_t i = 0; i < folder.entries.size(); ++i) {
-    if (i % kEntriesBetweenLooks == kEntriesBetweenLooks - 1 && folder.Dropped()) return;
+  const bool whole = hideFiles_ || platform::EachShownEntry(folder, [&](std::size_t i) {
+                       const platform::Entry& file = folder.entries[i];
+                       if (file.IsFolder() || !platform::MatchesMask(mask_, file.name)) return;
+                       prefix(spacesForFolderLines_ ? PrefixMode::Bare : PrefixMode::Branch);
+                       sizeText.clear();
+                       if (showSize_)
+                         sizeText.append("(").append(FormatSize(folder.Size(i))).append(")");
+                       name(file.name);
+                       line.append(sizeText);
+                       drawn.text.Add(line);
+                       if (document_) {
+                         FileNodeLineUnder(node, stem, file.name, sizeText, file.type);
+                         drawn.document.Add(node);
+                       }
+                       drawn.files.push_back(static_cast<std::uint32_t>(i));
+                     });
+  if (!whole) return;  // the walk is being dropped
+  platform::EachShownEntry(folder, [&](std::size_t i) {
     const platform::Entry& sub = folder.entries[i];
-    if (!sub.IsFolder() || folder.visits[i] == platform::Visit::Skip) continue;
+    if (!sub.IsFolder()) return;
     prefix(PrefixMode::Bare);
     name(sub.name);
-    drawn->text.Add(line);
+    drawn.text.Add(line);
     if (document_ && folder.visits[i] == platform::Visit::Show) {
-      FolderOpenLine(node, platform::Join(folder.path, sub.name), sub.type);
-      drawn->document.Add(node);
+      FolderOpenLine(node, platform::Join(path, sub.name), sub.type);
+      drawn.document.Add(node);
     }
-  }
-  folder.prepared = std::move(drawn);
+  });
 }
 
 bool FolderDrawer::SameFiles(const RunOptions& options) const {

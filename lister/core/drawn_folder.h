@@ -46,50 +46,51 @@ class DrawnLines {
 
 /// In the order the walk delivers them: the text line of each file shown, then of each
 /// subfolder shown; the folder's opening node, the node of each file shown, then the opening
-/// node of each link to a folder.
+/// node of each link to a folder. With where the walk is in them.
 struct DrawnFolder {
   DrawnLines text;
   DrawnLines document;
   std::vector<std::uint32_t> files;  // the entry of each file line (each has a node when there
                                      // is a document)
+  std::size_t nextText = 0;
+  std::size_t nextDocument = 0;
+  const class FolderDrawer* by = nullptr;  // which drew them
+
+  std::string_view NextText() { return text[nextText++]; }
+  std::string_view NextDocument() { return document[nextDocument++]; }
+  // The same with their line ends, for LineSink::HeldLine.
+  std::string_view NextTextWithEnd() { return text.WithEnd(nextText++); }
+  std::string_view NextDocumentWithEnd() { return document.WithEnd(nextDocument++); }
+  bool FolderLinesLeft() const { return nextText < text.size(); }
+
   std::size_t Bytes() const { return text.Bytes() + document.Bytes(); }
   /// Empties it, its memory kept for the next folder.
   void Clear() {
     text.Clear();
     document.Clear();
     files.clear();
-  }
-};
-
-/// Where a walk is in a folder's drawn lines.
-struct LineCursor {
-  const DrawnFolder* drawn = nullptr;
-  std::size_t text = 0;
-  std::size_t document = 0;
-  std::string_view NextText() { return drawn->text[text++]; }
-  std::string_view NextDocument() { return drawn->document[document++]; }
-  // The same with their line ends, for LineSink::HeldLine.
-  std::string_view NextTextWithEnd() { return drawn->text.WithEnd(text++); }
-  std::string_view NextDocumentWithEnd() { return drawn->document.WithEnd(document++); }
-  /// Past the file lines: at the first subfolder's text line and the first link's node.
-  void SkipFiles(bool withDocument) {
-    text = drawn->files.size();
-    document = withDocument ? 1 + drawn->files.size() : 0;
+    nextText = nextDocument = 0;
   }
 };
 
 /// Draws folders with the options as they were when it was made.
 class FolderDrawer {
  public:
-  FolderDrawer(const RunOptions& options, bool document);
+  /// `filesFrom`, when given, lists the files that drawer listed (its mask and whether files
+  /// are hidden), for a folder redrawn while its files are being written.
+  FolderDrawer(const RunOptions& options, bool document, const FolderDrawer* filesFrom = nullptr);
 
-  /// Sets `folder.prepared` to its DrawnFolder: the bytes the walk draws in order while the
-  /// options are those this drawer was made with.
-  void Draw(platform::WalkFolder& folder) const;
+  /// Draws `folder`, whose whole path is `path`, into `drawn` (emptied first; where the walk
+  /// is in it stays). Every line of a run is drawn here, on a reading thread ahead of the walk
+  /// or, once the options have changed, again in the walk's turn.
+  void Draw(const platform::WalkFolder& folder, std::string_view path, DrawnFolder& drawn) const;
 
   /// Whether `options` now give the lines this drawer drew: which files a folder lists, its
   /// files' lines, and its subfolders' lines.
   bool SameFiles(const RunOptions& options) const;
+  bool SameFilesAs(const FolderDrawer& other) const {
+    return other.hideFiles_ == hideFiles_ && other.mask_ == mask_;
+  }
   bool SameFileLines(const RunOptions& options) const;
   bool SameFolderLines(const RunOptions& options) const;
 

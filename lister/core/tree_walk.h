@@ -15,6 +15,7 @@
 #include "lister/core/run_progress.h"
 #include "lister/core/tree_events.h"
 #include "platform/walk.h"
+#include "platform/walk_steps.h"
 
 namespace lister {
 
@@ -69,78 +70,36 @@ class TreeWalk {
   void WalkDir(const std::string& path);
 
  private:
-  // One open folder. Its path, the columns of its prefix and the stem of its files' links are
-  // the beginnings, up to these ends, of path_, columns_ and stem_, which hold the deepest
-  // folder's: memory grows with the depth, not with its square. (Columns and stems are kept
-  // only for lines drawn in order.) A deep folder's own path and its lines drawn ahead, once
-  // written, are let go for the same reason.
-  struct Frame {
-    std::size_t end;
-    std::size_t columnsEnd;
-    std::size_t stemEnd;
-    std::size_t lastNameWidth;
-    std::unique_ptr<platform::WalkFolder> folder;
-    std::vector<std::size_t> subfolders;  // the entries shown as folders
-    std::size_t next = 0;
-    LineCursor drawn;  // the lines drawn ahead
-  };
+  using Steps = platform::WalkSteps<DrawnFolder>;
+  using Step = Steps::Step;
 
   platform::WalkRules Rules();
-  void Walk(platform::Walk& walk);
-  void Enter(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
-             std::string_view name);
+  void Walk(Steps& steps);
+  /// A folder entered: its opening node and its files' lines.
+  void Begin(Steps& steps, Step& step);
+  /// A subfolder's line (a link's node with it).
+  void Subfolder(Steps& steps, Step& step);
   /// A subfolder that could not be entered: skipped (its empty node) when the caller says so,
   /// else thrown.
-  void Skip(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder,
-            std::string_view name);
-  void Push(std::unique_ptr<platform::WalkFolder> folder);
-  /// Extends path_ by `frame`'s folder, and its columns and stem, for lines drawn in order.
-  void Extend(Frame& frame);
-  /// Lets go of the lines drawn ahead for `frame`, all written, when they are large.
-  void DropSpentLines(platform::Walk& walk, Frame& frame);
-  static constexpr std::size_t kKeptBytes = 4096;
-  /// A folder left: given back to the walk, or, when its lines drawn ahead were handed to the
-  /// outputs to write from where they are (HeldLine), kept until the outputs have written them.
-  void Spend(platform::Walk& walk, std::unique_ptr<platform::WalkFolder> folder);
-  void ReleaseSpentWhenMany(platform::Walk& walk);
-  /// Has the outputs write the held lines, then gives the folders kept for them back.
-  void ReleaseSpent(platform::Walk& walk);
-  static constexpr std::size_t kMostSpent = 256;
-  static constexpr std::size_t kMostSpentBytes = 1 << 20;
-  void RedrawColumns();
-  void Leave(platform::Walk& walk);
-  /// The folder's file lines: drawn ahead while the options are still those they were drawn
-  /// with, else drawn here, line by line.
-  void ListFiles(platform::Walk& walk, Frame& frame);
-  void ListFilesInOrder(platform::Walk& walk, const Frame& frame);
-  void FileLine(platform::Walk& walk, const platform::WalkFolder& folder, std::size_t i);
-  /// Tells the events of file `i` of `folder`, listed.
-  void FileEvent(const platform::WalkFolder& folder, std::size_t i);
-  void WalkLink(Frame& frame, const platform::Entry& entry);
-  /// Sets line_ to the prefix of the deepest folder, drawn with the glyphs in effect now.
-  void StartLine(PrefixMode mode);
-  /// Hands one line to the document sink.
+  void NotEntered(const platform::WalkFolder& folder);
+  void End();
+  /// Draws `step`'s folder again, on this thread, when the options no longer give the lines
+  /// drawn ahead: `whole` also its list of files (at its start), else only their looks.
+  void Redraw(const Steps& steps, const Step& step, bool whole);
+  void FileEvent(std::string_view path, const platform::WalkFolder& folder, std::size_t i);
+  /// Hands one line to the document sink; HeldNode the same for a line with its end that
+  /// stays until the walk's folders are reused.
   void WriteNode(std::string_view line);
-  /// The same for a line with its end that stays until ReleaseSpent.
   void HeldNode(std::string_view lineAndEnd);
   bool Stopping() const { return setup_.stopRequested != 0; }
 
   WalkSetup setup_;
-  std::shared_ptr<const FolderDrawer> drawer_;  // when the lines are drawn ahead
+  // Every drawer of the run, the first the reading threads', each later one made when the
+  // options changed; a folder's lines tell which drew them.
+  std::vector<std::shared_ptr<const FolderDrawer>> drawers_;
   bool fixed_ = false;  // no option changes during the run: lines drawn ahead are used as they are
-  std::vector<Frame> frames_;
-  std::string path_;
-  std::string columns_;
-  std::string stem_;     // FileUrlStem of the deepest folder, when a document is made
-  Glyphs readGlyphs_;    // the glyphs as the options last gave them
-  Glyphs shownGlyphs_;   // their display form, which the prefixes are drawn with
-  Glyphs columnGlyphs_;  // the vertical and space glyphs columns_ is drawn with
-  std::string line_;     // scratch for text lines
-  std::string node_;     // scratch for document lines
-  // Left folders and lines whose bytes the outputs may still hold (only when fixed_).
-  std::vector<std::unique_ptr<platform::WalkFolder>> spent_;
-  std::vector<std::shared_ptr<void>> spentLines_;
-  std::size_t spentBytes_ = 0;
+  std::string_view name_;  // of the subfolder whose line came last
+  std::string node_;       // scratch for document lines
 };
 
 }  // namespace lister

@@ -96,4 +96,28 @@ libs=$(mapped_libraries "$scratch" "$(dirname "$ramivue")/ramivue-window" --prin
 grep -q 'libQt6Core' <<<"$libs" && pass "the window program maps Qt" \
   || fail "the maps check saw no Qt in the window program"
 
+# Without /proc the launcher cannot tell its own folder: it never starts a window program from
+# the current folder (here a planted one), and says why it starts none. A mount namespace with
+# /proc unmounted shows it, where the system allows one (root, unshare).
+if unshare -m true 2>/dev/null; then
+  for program in "$ramivue" "$kestrin"; do
+    name=$(basename "$program")
+    planted="$scratch/planted-$name"
+    mkdir -p "$planted"
+    printf '#!/bin/sh\ntouch "%s/ran"\n' "$planted" >"$planted/$name-window"
+    chmod +x "$planted/$name-window"
+    (cd "$planted" && DISPLAY=:99 unshare -m sh -c 'umount -l /proc && exec "$0"' "$program" \
+      >"$scratch/out" 2>"$scratch/err")
+    status=$?
+    if [ ! -e "$planted/ran" ] && [ "$status" -eq 1 ] && grep -q '/proc' "$scratch/err"; then
+      pass "$name without /proc starts nothing from the current folder"
+    else
+      fail "$name without /proc: status $status, ran: $([ -e "$planted/ran" ] && echo yes)," \
+        "$(cat "$scratch/err")"
+    fi
+  done
+else
+  echo "skipped: no mount namespace here, the launcher without /proc is not tried"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failed" >&2; exit 1; }

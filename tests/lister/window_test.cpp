@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,7 +85,16 @@ class WindowTest : public QObject, protected WindowFixture {
     QCOMPARE(w.VertLine, w.EditS->text());
     QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
     QCOMPARE(w.font().families(), QStringList({"MS Sans Serif", QApplication::font().family()}));
-    QCOMPARE(QFontInfo(w.RichEdit1->font()).family(), QString("Noto Sans Mono CJK SC"));
+    // The pane's font resolves to the first of the faces asked for that is installed.
+    QString installed;
+    for (const QString& family : w.RichEdit1->font().families()) {
+      if (QFontDatabase::hasFamily(family)) {
+        installed = family;
+        break;
+      }
+    }
+    QVERIFY2(!installed.isEmpty(), qPrintable(w.RichEdit1->font().families().join(", ")));
+    QCOMPARE(QFontInfo(w.RichEdit1->font()).family(), installed);
     QCOMPARE(w.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const auto sizes = w.windowIcon().availableSizes();

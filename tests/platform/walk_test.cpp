@@ -21,6 +21,7 @@
 #include "platform/fault.h"
 #include "platform/paths.h"
 #include "platform/walk.h"
+#include "platform/walk_steps.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 
@@ -57,49 +58,57 @@ const char* VisitMark(Visit v) {
   return "?";
 }
 
-// Consumes the walk as both programs do: each folder's entries in order, taking the next folder
-// at each one entered. `each` runs once per folder taken, before its entries.
+// What the tests make of each folder on the reading threads: its path.
+struct PathMade {
+  std::string path;
+  void Clear() { path.clear(); }
+  std::size_t Bytes() const { return path.capacity(); }
+};
+using Steps = platform::WalkSteps<PathMade>;
+
+// Consumes the walk's steps and writes what each one says. `each` runs at each folder's
+// beginning; `make` makes its state (else its path).
 Walked WalkAll(const std::string& root, WalkRules rules,
-               const std::function<void(platform::Walk&, const WalkFolder&)>& each = {}) {
+               const std::function<void(Steps&, const WalkFolder&, const PathMade*)>& each = {},
+               Steps::Make make = {}) {
   const bool sized = rules.sizes != WalkSizes::Never;
+  if (!make) make = [](const WalkFolder& f, PathMade& made) { made.path = f.path; };
   Walked out;
-  platform::Walk walk(platform::Folder::Open(root), std::move(rules));
-  struct Frame {
-    std::unique_ptr<WalkFolder> folder;
-    std::size_t next = 0;
-  };
-  std::vector<Frame> frames;
-  const auto take = [&](const std::string& expectedPath) {
-    auto folder = walk.Next();
-    if (!folder) throw std::logic_error("the walk ended before " + expectedPath);
-    if (folder->path != expectedPath) throw std::logic_error("out of order at " + expectedPath);
-    ++out.folders;
-    out.text += "[" + std::to_string(folder->depth) + "] " +
-                (frames.empty() ? std::string(".")
-                                : frames.back().folder->entries[frames.back().next - 1].name);
-    if (!folder->entered) out.text += " unentered " + std::to_string(folder->error);
-    if (folder->entered && folder->error) out.text += " unread " + std::to_string(folder->error);
-    out.text += "\n";
-    if (each) each(walk, *folder);
-    frames.push_back({std::move(folder), 0});
-  };
-  take(root);
-  while (!frames.empty()) {
-    Frame& top = frames.back();
-    if (top.next == top.folder->entries.size()) {
-      walk.Recycle(std::move(top.folder));
-      frames.pop_back();
-      continue;
+  Steps steps(platform::Folder::Open(root), std::move(rules), std::move(make));
+  Steps::Step step;
+  std::string name = ".";   // of the folder whose steps come next
+  std::string path = root;  // its path
+  while (steps.Next(step)) {
+    const WalkFolder& folder = *step.folder;
+    switch (step.kind) {
+      case platform::WalkStep::Begin:
+        ++out.folders;
+        if (steps.Path() != path) throw std::logic_error("out of order at " + path);
+        out.text += "[" + std::to_string(step.Depth()) + "] " + name;
+        if (folder.error) out.text += " unread " + std::to_string(folder.error);
+        out.text += "\n";
+        if (each) each(steps, folder, step.made);
+        break;
+      case platform::WalkStep::NotEntered:
+        ++out.folders;
+        if (folder.path != path) throw std::logic_error("out of order at " + path);
+        out.text += "[" + std::to_string(folder.depth) + "] " + name + " unentered " +
+                    std::to_string(folder.error) + "\n";
+        if (step.made) throw std::logic_error("a folder not entered with a state");
+        break;
+      case platform::WalkStep::Entry: {
+        const auto& e = step.entry();
+        out.text += "  " + e.name + KindMark(e.kind) + VisitMark(step.visit());
+        if (sized && !e.IsFolder()) out.text += " " + std::to_string(folder.Size(step.index));
+        out.text += "\n";
+        name = e.name;
+        path = platform::Join(steps.Path(), e.name);
+        break;
+      }
+      case platform::WalkStep::End: out.text += "  end\n"; break;
     }
-    const std::size_t i = top.next++;
-    const auto& e = top.folder->entries[i];
-    out.text += "  " + e.name + KindMark(e.kind) + VisitMark(top.folder->visits[i]);
-    if (sized && !e.IsFolder()) out.text += " " + std::to_string(top.folder->Size(i));
-    out.text += "\n";
-    if (top.folder->visits[i] == Visit::Enter) take(platform::Join(top.folder->path, e.name));
   }
-  if (walk.Next()) throw std::logic_error("the walk went on past its last folder");
-  out.mostOpen = walk.MostOpen();
+  out.mostOpen = steps.MostOpen();
   return out;
 }
 
@@ -170,9 +179,10 @@ TEST(Walk, SizesAreRightWhenTheHintChangesDuringTheWalk) {
   const Walked reference = WalkAll(t.root(), Rules(0, WalkSizes::Always));
   for (const std::size_t threads : {0, 4}) {
     std::size_t seen = 0;
-    const Walked toggled =
-        WalkAll(t.root(), Rules(threads, WalkSizes::Hint),
-                [&](platform::Walk& walk, const WalkFolder&) { walk.WantSizes(++seen % 3 == 0); });
+    const Walked toggled = WalkAll(t.root(), Rules(threads, WalkSizes::Hint),
+                                   [&](Steps& steps, const WalkFolder&, const PathMade*) {
+                                     steps.WantSizes(++seen % 3 == 0);
+                                   });
     EXPECT_TRUE(toggled.text == reference.text) << toggled.text;
   }
 }
@@ -231,21 +241,21 @@ TEST(Walk, PrepareRunsForEveryFolderAndWhatItThrowsComesInItsTurn) {
   MakeHostile(t);
   std::vector<std::size_t> taken;
   for (const std::size_t threads : {0, 1, 8}) {
-    WalkRules rules = Rules(threads);
-    rules.prepare = [](WalkFolder& f) {
-      if (f.path.size() >= 3 && f.path.substr(f.path.size() - 3) == "/d9") {
-        throw std::runtime_error("prepare failed");
-      }
-      f.prepared = std::make_shared<std::string>(f.path);
-    };
     std::size_t before = 0;
     try {
-      WalkAll(t.root(), std::move(rules), [&](platform::Walk&, const WalkFolder& f) {
-        const auto* made = static_cast<const std::string*>(f.prepared.get());
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(*made, f.path);
-        ++before;
-      });
+      WalkAll(
+          t.root(), Rules(threads),
+          [&](Steps& steps, const WalkFolder&, const PathMade* made) {
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->path, steps.Path());
+            ++before;
+          },
+          [](const WalkFolder& f, PathMade& made) {
+            if (f.path.size() >= 3 && f.path.substr(f.path.size() - 3) == "/d9") {
+              throw std::runtime_error("prepare failed");
+            }
+            made.path = f.path;
+          });
       ADD_FAILURE() << "nothing thrown";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "prepare failed");
@@ -256,6 +266,87 @@ TEST(Walk, PrepareRunsForEveryFolderAndWhatItThrowsComesInItsTurn) {
   EXPECT_GT(taken[0], 10u);
   EXPECT_EQ(taken[1], taken[0]);
   EXPECT_EQ(taken[2], taken[0]);
+}
+
+// A folder given back is read into again: one that cannot be entered, which is never prepared,
+// must carry nothing of the folder read into that memory before.
+TEST(Walk, AFolderNotEnteredCarriesNothingOfAnEarlierFolder) {
+  struct Made : platform::WalkMade {
+    std::string path;
+    void Clear() override { path.clear(); }
+  };
+  TempTree t;
+  // Many more folders than a reader reads ahead, so that given-back ones are read into again.
+  for (int i = 0; i < 600; ++i) t.file("d" + std::to_string(1000 + i) + "/f.txt");
+  platform::ScopedFault fault([&](platform::Op op, std::string_view path) {
+    return op == platform::Op::OpenFolder && path.find("/d1") != std::string_view::npos &&
+                   path.back() % 2 == 1
+               ? EACCES
+               : 0;
+  });
+  for (const std::size_t threads : {1, 2}) {
+    WalkRules rules = Tight(threads);
+    rules.prepare = [](WalkFolder& f) {
+      if (!f.made) f.made = std::make_unique<Made>();
+      static_cast<Made&>(*f.made).path = f.path;
+    };
+    platform::Walk walk(platform::Folder::Open(t.root()), std::move(rules));
+    std::size_t unentered = 0;
+    while (auto folder = walk.Next()) {
+      const auto* made = static_cast<const Made*>(folder->made.get());
+      if (folder->entered) {
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->path, folder->path);
+      } else {
+        ++unentered;
+        EXPECT_TRUE(!made || made->path.empty()) << folder->path << " carries " << made->path;
+      }
+      walk.Recycle(std::move(folder));
+    }
+    EXPECT_EQ(unentered, 300u);
+  }
+}
+
+// A size that cannot be read comes as a value with the entry: here a link to nothing.
+TEST(Walk, ASizeThatCannotBeReadComesWithItsError) {
+  TempTree t;
+  t.file("a.txt", "123").link("broken", "nowhere");
+  WalkRules rules = Rules(0, WalkSizes::Always);
+  Steps steps(platform::Folder::Open(t.root()), std::move(rules),
+              [](const WalkFolder&, PathMade&) {});
+  Steps::Step step;
+  ASSERT_TRUE(steps.Next(step));
+  ASSERT_EQ(step.kind, platform::WalkStep::Begin);
+  const WalkFolder& root = *step.folder;
+  ASSERT_EQ(root.unsized.size(), 1u);
+  EXPECT_EQ(root.entries[root.unsized[0].first].name, "broken");
+  EXPECT_EQ(root.unsized[0].second, ENOENT);
+  EXPECT_EQ(root.Size(root.unsized[0].first), 0u);
+}
+
+// One request ends the walk: the folders still open end, innermost first, and no more come.
+TEST(Walk, EndingTheWalkEndsTheFoldersStillOpen) {
+  TempTree t;
+  MakeHostile(t);
+  for (const std::size_t threads : {0, 4}) {
+    Steps steps(platform::Folder::Open(t.root()), Rules(threads),
+                [](const WalkFolder&, PathMade&) {});
+    Steps::Step step;
+    std::vector<std::size_t> open;
+    while (steps.Next(step)) {
+      if (step.kind == platform::WalkStep::Begin) open.push_back(step.Depth());
+      if (step.kind == platform::WalkStep::End) {
+        ASSERT_FALSE(open.empty());
+        EXPECT_EQ(open.back(), step.Depth());
+        open.pop_back();
+      }
+      if (steps.Ended()) {
+        EXPECT_EQ(step.kind, platform::WalkStep::End);
+      }
+      if (!steps.Ended() && open.size() == 3) steps.End();
+    }
+    EXPECT_TRUE(open.empty());
+  }
 }
 
 TEST(Walk, DroppedMidWayItEndsItsThreadsAndGivesBackItsDescriptors) {

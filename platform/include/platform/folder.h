@@ -50,6 +50,7 @@ struct FileInfo {
   std::uint64_t size = 0;                // of the file the entry names; 0 for a broken link
   bool readOnly = false;                 // nobody may write it
   std::int64_t modified = kUnknownTime;  // time of its last change, in seconds since 1970 (UTC)
+  int error = 0;  // 0, or why the file could not be asked (then size is 0, modified unknown)
 };
 
 class Folder {

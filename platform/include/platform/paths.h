@@ -26,7 +26,8 @@ std::string CurrentFolder();
 /// Makes `path` the current folder. Throws SystemError on failure.
 void SetCurrentFolder(const std::string& path);
 
-/// The folder that holds the running executable.
+/// The folder that holds the running executable; empty when the system does not say (Linux
+/// without /proc). Never the current folder, which anyone may have chosen.
 std::string ExecutableFolder();
 
 /// Where a program keeps its files (`tree.xml`, `tree.xsl`): the executable's folder while it

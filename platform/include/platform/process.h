@@ -1,6 +1,8 @@
 #pragma once
 // Settings of the running process that a program adjusts at start.
 
+#include <string>
+
 namespace platform {
 
 /// Raises the soft limit of open descriptors to the hard limit, so that a deep walk may use
@@ -19,6 +21,14 @@ void UseBinaryStandardStreams();
 /// Gives the memory the process has freed back to the system where the allocator keeps it
 /// (glibc keeps what other threads freed in their own arenas); nothing to do on Windows.
 void ReturnFreedMemory();
+
+/// Whether `path` names a program this process may start.
+bool IsProgram(const std::string& path);
+
+/// Runs program `path` with `argv` in place of this process (POSIX: exec; Windows: the program
+/// is started, waited for, and its status is this process's). Returns the error value only when
+/// it could not be started.
+int RunInstead(const std::string& path, char** argv);
 
 /// True when descriptor `fd` is a terminal (a console on Windows).
 bool IsTerminal(int fd);

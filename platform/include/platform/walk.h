@@ -5,9 +5,8 @@
 // rules; the walk itself holds no program's behaviour.
 //
 // Order: the root first; then, for each entry of a folder that its rule entered, in listing
-// order, that folder and everything below it, before the folder's later entries. A consumer
-// that walks its folders' entries in order and takes the next folder at each entered one meets
-// exactly the folder it asks for.
+// order, that folder and everything below it, before the folder's later entries. Consumers meet
+// it through WalkSteps (walk_steps.h), which hands the tree over as one sequence of steps.
 //
 // Bounds: at most `maxAhead` folders (or `maxAheadEntries` entries, one folder always) are read
 // and not yet taken (beyond that only the few the consumer comes to next), and the walk holds
@@ -24,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/folder.h"
@@ -43,6 +43,13 @@ struct WalkPlace {
   std::size_t depth;      // 0 for the root of the walk, 1 for its subfolders, ...
 };
 
+/// A consumer's state for one folder, made on a reading thread (see WalkSteps).
+struct WalkMade {
+  virtual ~WalkMade() = default;
+  /// Empties it for another folder, its memory kept.
+  virtual void Clear() = 0;
+};
+
 /// One folder of the walk, as the consumer gets it.
 struct WalkFolder {
   std::string path;  // its full path (Join of its parent's path and its name)
@@ -58,12 +65,16 @@ struct WalkFolder {
   /// Times of the entries' last change (seconds since 1970, UTC), read with the sizes.
   std::vector<std::int64_t> modified;
   bool sizesRead = false;
+  /// Entries whose size and time could not be read with the listing (they read as 0), in
+  /// listing order, each with its error.
+  std::vector<std::pair<std::size_t, int>> unsized;
   /// The folder itself, kept while it has files whose sizes were not read with the listing.
   std::shared_ptr<const Folder> folder;
-  /// What the rules' `prepare` made of this folder on the reading thread. A folder given back
-  /// with Walk::Recycle may be read into again, and comes to `prepare` with what it made then,
-  /// for it to reuse that memory (it is `prepare`'s own making, or null).
-  std::shared_ptr<void> prepared;
+  /// What the rules' `prepare` made of this folder on the reading thread (WalkSteps makes it
+  /// typed). A folder given back with Walk::Recycle may be read into again: its state comes
+  /// back emptied by Clear() before anything else is read into it, so no folder ever carries
+  /// what was made of another.
+  std::unique_ptr<WalkMade> made;
   /// The walk's own: which of its threads made this folder's memory.
   std::size_t maker = 0;
   /// Set while `prepare` runs: true once the walk is being dropped, when nothing it makes is
@@ -75,17 +86,6 @@ struct WalkFolder {
   std::uint64_t Size(std::size_t index) const;
   bool Dropped() const { return dropped && dropped->load(std::memory_order_relaxed); }
 };
-
-/// For a `prepare` that reuses memory: what it made of an earlier folder, emptied by its
-/// `Clear()` with its memory kept, when `folder` came with it and nobody else holds it (so it
-/// is a T, the same `prepare`'s making), else a new T.
-template <class T>
-std::shared_ptr<T> PreparedToReuse(WalkFolder& folder) {
-  if (!folder.prepared || folder.prepared.use_count() != 1) return std::make_shared<T>();
-  auto reused = std::static_pointer_cast<T>(std::move(folder.prepared));
-  reused->Clear();
-  return reused;
-}
 
 /// Whether sizes are read with the listings.
 enum class WalkSizes : std::uint8_t {
@@ -101,7 +101,8 @@ struct WalkRules {
   WalkSizes sizes = WalkSizes::Never;
   bool sizesWanted = false;  // the first hint, for WalkSizes::Hint
   /// Runs on the reading thread once a folder is read (its visits and sizes filled in), to
-  /// do work of the consumer's that needs nothing but the folder: it may set `prepared`.
+  /// do work of the consumer's that needs nothing but the folder: it may set `made`. Never
+  /// called for a folder that could not be entered.
   /// What it throws is thrown by Walk::Next in the folder's turn.
   std::function<void(WalkFolder& folder)> prepare;
   /// Called on the consumer's thread about every 20 ms while Next waits for the folder it

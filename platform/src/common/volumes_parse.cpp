@@ -27,10 +27,6 @@ bool In(const std::array<std::string_view, N>& set, std::string_view value) {
   return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The mount table writes space, tab, line feed and backslash as octal escapes ("\040").
 std::string Unescape(std::string_view field) {
   std::string out;
@@ -72,13 +68,13 @@ int TypeOf(const Volume& v, const DeviceProbe& probe) {
   if (In(kRemote, v.fsType)) return kDriveRemote;
   if (v.fsType == "iso9660" || v.fsType == "udf") return kDriveOptical;
   if (v.fsType == "tmpfs" || v.fsType == "ramfs") return kDriveRam;
-  if (StartsWith(v.mountPoint, "/media/") || StartsWith(v.mountPoint, "/run/media/")) {
+  if (v.mountPoint.starts_with("/media/") || v.mountPoint.starts_with("/run/media/")) {
     return kDriveRemovable;
   }
-  if (StartsWith(v.device, "/dev/") && probe.removable && probe.removable(v.device)) {
+  if (v.device.starts_with("/dev/") && probe.removable && probe.removable(v.device)) {
     return kDriveRemovable;
   }
-  if (In(kDisk, v.fsType) || StartsWith(v.device, "/dev/")) return kDriveFixed;
+  if (In(kDisk, v.fsType) || v.device.starts_with("/dev/")) return kDriveFixed;
   return kDriveUnknown;
 }
 
@@ -106,7 +102,7 @@ const Volume* VolumeHolding(const std::vector<Volume>& volumes, std::string_view
   for (const auto& v : volumes) {
     const std::string_view mp = v.mountPoint;
     const bool holds = mp == "/" || path == mp ||
-                       (StartsWith(path, mp) && path.size() > mp.size() && path[mp.size()] == '/');
+                       (path.starts_with(mp) && path.size() > mp.size() && path[mp.size()] == '/');
     if (holds && (!best || mp.size() >= best->mountPoint.size())) best = &v;
   }
   return best;
@@ -123,8 +119,8 @@ std::vector<Volume> ParseMountTable(std::string_view table, const DeviceProbe& p
     if (fields.size() < 3) continue;
     Volume v{Unescape(fields[1]), "", Unescape(fields[0]), std::string(fields[2]), kDriveUnknown};
     if (In(kPseudo, v.fsType) || v.mountPoint.empty() || v.mountPoint.front() != '/') continue;
-    if (StartsWith(v.mountPoint, "/proc/") || StartsWith(v.mountPoint, "/sys/")) continue;
-    if (probe.label && StartsWith(v.device, "/dev/")) v.label = probe.label(v.device);
+    if (v.mountPoint.starts_with("/proc/") || v.mountPoint.starts_with("/sys/")) continue;
+    if (probe.label && v.device.starts_with("/dev/")) v.label = probe.label(v.device);
     v.type = TypeOf(v, probe);
     auto same = std::find_if(volumes.begin(), volumes.end(),
                              [&](const Volume& o) { return o.mountPoint == v.mountPoint; });

@@ -70,7 +70,7 @@ std::optional<std::string> DataFolder(std::string_view appName, std::string* pro
   // The executable's folder passes the same test as any other: the user's own, written by no
   // one else (and writable: the superuser's test of access() always passes).
   const std::string exeFolder = ExecutableFolder();
-  if (!IsSystemFolder(exeFolder) && PinnedFolder::Open(exeFolder) &&
+  if (!exeFolder.empty() && !IsSystemFolder(exeFolder) && PinnedFolder::Open(exeFolder) &&
       access(exeFolder.c_str(), W_OK) == 0)
     return exeFolder;
   std::string base;

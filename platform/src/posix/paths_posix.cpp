@@ -27,7 +27,7 @@ std::string ExecutableFolder() {
   std::vector<char> buffer(4096);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return CurrentFolder();
+    if (n < 0) return {};
     if (static_cast<std::size_t>(n) < buffer.size()) {
       std::string exe(buffer.data(), static_cast<std::size_t>(n));
       const auto slash = exe.rfind('/');

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/process.h"
 
 namespace platform {
@@ -35,6 +37,13 @@ int TerminalColumns(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
+}
+
+bool IsProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+int RunInstead(const std::string& path, char** argv) {
+  execv(path.c_str(), argv);
+  return errno;
 }
 
 }  // namespace platform

@@ -175,17 +175,18 @@ FileInfo Folder::Info(std::string_view name) const {
           SizeOf(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
       return {SizeOf(info.nFileSizeHigh, info.nFileSizeLow),
               (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
-              ticks / 10000000 - 11644473600LL};
+              ticks / 10000000 - 11644473600LL, 0};
     }
   }
   // Files the system keeps locked (pagefile.sys) cannot be opened, and a broken link has no
   // target; their listing entry still tells (size 0 for a link).
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return {};
+  if (find == INVALID_HANDLE_VALUE)
+    return {0, false, kUnknownTime, static_cast<int>(GetLastError())};
   FindClose(find);
   return {SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
-          (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0, kUnknownTime};
+          (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0, kUnknownTime, 0};
 }
 
 std::optional<std::string> LinkTarget(const std::string& path, int* err) {

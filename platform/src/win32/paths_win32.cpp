@@ -81,7 +81,7 @@ std::string ExecutableFolder() {
   std::string buffer(MAX_PATH, '\0');
   for (;;) {
     const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return CurrentFolder();
+    if (n == 0) return {};
     if (n < buffer.size()) {
       buffer.resize(n);
       break;
@@ -89,13 +89,14 @@ std::string ExecutableFolder() {
     buffer.resize(buffer.size() * 2);  // truncated: try a larger buffer
   }
   const std::size_t last = FindLastChar(buffer, kSeparator);
-  if (last == std::string::npos) return CurrentFolder();
+  if (last == std::string::npos) return {};
   return WithoutTrailingSeparator(buffer.substr(0, last + 1));
 }
 
 std::optional<std::string> DataFolder(std::string_view appName, std::string* problem) {
   const std::string exeFolder = ExecutableFolder();
-  if (!IsSystemFolder(exeFolder) && IsWritableFolder(exeFolder)) return exeFolder;
+  if (!exeFolder.empty() && !IsSystemFolder(exeFolder) && IsWritableFolder(exeFolder))
+    return exeFolder;
   const auto roaming = RoamingDataFolder();
   if (!roaming) {
     if (problem) *problem = "the user has no application data folder (%APPDATA%)";
