@@ -254,7 +254,8 @@ TEST(Transform, TenThousandLevelsRenderWithEitherStylesheet) {
     Fixture fixture(xsl, Chain(kLevels));
     const std::string page = lister::TransformTreeDocument(fixture.xml());
     EXPECT_EQ(Count(page, "class=\"clsItem\""), kLevels + 1u);
-    EXPECT_EQ(Count(page, "</div>"), 2 * kLevels + 1u);
+    // Each folder closes two divs, the file one, and the tree and its main landmark two more.
+    EXPECT_EQ(Count(page, "</div>"), 2 * kLevels + 3u);
   }
 }
 
