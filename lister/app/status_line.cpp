@@ -69,6 +69,8 @@ void StatusLine::ShowEnd(End end, const lister::RunProgress& progress,
   SetState(text);
 }
 
+void StatusLine::ShowSaved(const QString& path) { SetState(QString::fromUtf8("已保存到 ") + path); }
+
 void StatusLine::SetState(QString text) {
   state_ = std::move(text);
   Elide();

@@ -32,6 +32,9 @@ class StatusLine : public QFrame {
   void ShowEnd(End end, const lister::RunProgress& progress, std::chrono::duration<double> took,
                const std::string& where = {});
 
+  /// The pane's text was saved to `path`.
+  void ShowSaved(const QString& path);
+
   /// The left and right texts, whole.
   QString State() const { return state_; }
   QString Root() const { return root_; }

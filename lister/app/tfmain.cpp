@@ -164,12 +164,17 @@ void TFMain::PumpEvents() {
 void TFMain::stopClick() { lister::Stop(StopRequested); }
 
 void TFMain::Button1Click() {
+  // The dialog opens in the folder Start walks, the one the tree is of, until a save chose one.
+  if (!saveFolderChosen_)
+    SaveDialog1->setDirectory(QFile::decodeName(DirectoryListBox1->Directory().c_str()));
   const QString name = prompts_->AskSaveFileName(*SaveDialog1);
   if (name.isEmpty()) return;
   pane_.Flush();  // the lines drawn so far, when saving during a run
   const std::string path = QFile::encodeName(name).toStdString();
   try {
     platform::WriteWholeFile(path, RichEdit1->Bytes());
+    saveFolderChosen_ = true;
+    statusLine->ShowSaved(name);
   } catch (const platform::SystemError& e) {
     ShowMessage(lister::CannotCreateFileMessage(path, e.error()));
   }

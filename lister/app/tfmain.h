@@ -138,6 +138,7 @@ class TFMain : public QWidget, public lister::RunOptions {
   PaneSink pane_;
   lister::YieldThrottle throttle_;
   bool running_ = false;
+  bool saveFolderChosen_ = false;  // a save chose the dialog's folder
   lister::RunProgress progress_;
   QShortcut* stopKey_ = nullptr;
   // The glyph texts and the mask as a run reads them, kept in step with their edits (and

@@ -15,6 +15,8 @@ namespace {
 
 // The document is parsed in pieces of this size, and the page handed on after each one.
 constexpr std::size_t kPiece = 1 << 16;
+// The most page one piece should hand on, and the shortest piece: see TreePageWriter::Feed.
+constexpr std::size_t kPageBudget = 1 << 20, kShortestPiece = 64, kShortestEndTag = 7;
 
 bool NeedsEscaping(std::string_view text) {
   for (const char c : text) {
@@ -178,6 +180,9 @@ class PageWriter : public ElementHandler {
              std::string head)
       : sink_(sink), maxLevels_(maxLevels), held_(held), head_(std::move(head)) {}
 
+  /// The size of the longest node text so far.
+  std::size_t LongestText() const { return longestText_; }
+
   /// The rows held back from the page's markup.
   std::uint64_t HeldCount() const { return heldCount_; }
 
@@ -264,6 +269,7 @@ class PageWriter : public ElementHandler {
       take("Expanded", node_.expanded, node_.hasExpanded);
     }
     pending_ = true;
+    longestText_ = std::max(longestText_, node_.text.size());
   }
 
   static bool IsOpen(const PendingNode& node) {
@@ -519,6 +525,7 @@ class PageWriter : public ElementHandler {
   std::vector<HeldFolder> folders_;  // once holding: the body, then each open folder
   std::uint64_t parts_ = 0;
   std::uint64_t heldCount_ = 0;
+  std::size_t longestText_ = 0;
   std::string head_;
   bool headWritten_ = false;
 };
@@ -575,7 +582,11 @@ bool TreePageWriter::Flattened() const { return state_->writer.Flattened(); }
 void TreePageWriter::Feed(std::string_view bytes) {
   State& s = *state_;
   while (!bytes.empty()) {
-    const std::string_view piece = bytes.substr(0, kPiece);
+    // Each end tag can hand on a row as long as a node's text, and a deep chain ends thousands
+    // of folders whose texts are whole paths in a few bytes: the pieces get shorter as the texts
+    // get longer, so that what a piece hands on stays about the same.
+    const std::size_t budget = kPageBudget / (1 + s.writer.LongestText()) * kShortestEndTag;
+    const std::string_view piece = bytes.substr(0, std::clamp(budget, kShortestPiece, kPiece));
     bytes.remove_prefix(piece.size());
     // The page goes on between pieces, never from inside the parser's callbacks, so that a
     // sink that stops the page (a failed write, a cancel) unwinds through this code only.
