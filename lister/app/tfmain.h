@@ -22,6 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class LinePane;
+class PathBox;
 class QPlainTextEdit;
 class QPushButton;
 class QShortcut;
@@ -60,6 +61,7 @@ class TFMain : public QWidget, public lister::RunOptions {
   QFrame* Panel4;
   QFrame* Panel3;
   QWidget* Panel2;
+  PathBox* PathBox1;  // "位置"
   DirectoryListBox* DirectoryListBox1;
   QSplitter* Splitter1;
   QTabWidget* PageControl1;
@@ -113,6 +115,8 @@ class TFMain : public QWidget, public lister::RunOptions {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -130,6 +134,8 @@ class TFMain : public QWidget, public lister::RunOptions {
   void NameControls();
   void StartFromKeyboard(QLineEdit* edit);
   void ShowChosenFolder();
+  /// Makes `folder` the chosen one, as a double click in the folder list does.
+  void ChooseFolder(const QString& folder);
 
   const std::optional<std::string> dataFolder_;
   const std::string noDataFolder_;
