@@ -69,6 +69,21 @@ void StatusLine::ShowEnd(End end, const lister::RunProgress& progress,
   SetState(text);
 }
 
+void StatusLine::ShowSkipped(const QStringList& folders) {
+  if (folders.isEmpty()) return setToolTip({});
+  // A tooltip guesses its format: made rich text on purpose, with every name escaped, so that
+  // a name is always shown as it is.
+  QString text = QString::fromUtf8("跳过的文件夹：");
+  for (const QString& folder : folders) text += "<br>" + folder.toHtmlEscaped();
+  setToolTip("<p style=\"white-space:pre\">" + text + "</p>");
+}
+
+void StatusLine::ShowNotAFolder(const QString& typed) {
+  SetState(QString::fromUtf8("不是文件夹：") + typed);
+}
+
+void StatusLine::ShowSaved(const QString& path) { SetState(QString::fromUtf8("已保存到 ") + path); }
+
 void StatusLine::SetState(QString text) {
   state_ = std::move(text);
   Elide();

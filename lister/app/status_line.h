@@ -3,6 +3,7 @@
 // one ended, on the right the folder that Start will walk. Long paths are shortened in the
 // middle to fit; the whole texts stay readable in the tooltips and to screen readers.
 #include <QFrame>
+#include <QStringList>
 #include <chrono>
 #include <string>
 
@@ -31,6 +32,15 @@ class StatusLine : public QFrame {
   /// entered when it was abandoned.
   void ShowEnd(End end, const lister::RunProgress& progress, std::chrono::duration<double> took,
                const std::string& where = {});
+
+  /// The folders the last run skipped, each with its reason, in the tooltip; none clears it.
+  void ShowSkipped(const QStringList& folders);
+
+  /// What was typed in the path box is no folder.
+  void ShowNotAFolder(const QString& typed);
+
+  /// The pane's text was saved to `path`.
+  void ShowSaved(const QString& path);
 
   /// The left and right texts, whole.
   QString State() const { return state_; }

@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +22,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <new>
 
@@ -26,6 +32,7 @@
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/pane_find.h"
+#include "lister/app/path_box.h"
 #include "lister/app/reader_wait_box.h"
 #include "lister/app/status_line.h"
 #include "lister/app/user_prompts.h"
@@ -57,7 +64,34 @@ std::string TFMain::OwnDocumentName() const {
          std::to_string(instance_) + ".xml";
 }
 
-void TFMain::ShowChosenFolder() { statusLine->ShowRoot(DirectoryListBox1->Directory()); }
+void TFMain::ShowChosenFolder() {
+  statusLine->ShowRoot(DirectoryListBox1->Directory());
+  PathBox1->ShowFolder(
+      QString::fromStdString(platform::DisplayText(DirectoryListBox1->Directory())));
+}
+
+void TFMain::ChooseFolder(const QString& folder) {
+  DirectoryListBox1->SetDirectory(QFile::encodeName(folder).toStdString());
+}
+
+// A folder dragged from a file manager is chosen as one typed in the path box.
+static QString DroppedFolder(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().first();
+  if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isDir()) return {};
+  return QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+}
+
+void TFMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFolder(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFMain::dropEvent(QDropEvent* event) {
+  const QString folder = DroppedFolder(event->mimeData());
+  if (folder.isEmpty()) return;
+  event->acceptProposedAction();
+  ChooseFolder(folder);
+}
 
 void TFMain::ShowStartFolder() {
   DriveComboBox1->SetVolumes(platform::ListVolumes());
@@ -140,16 +174,22 @@ void TFMain::Start() {
   lister::RunListing listing;
   bool skipAll = false;
   bool stopAsked = false;
+  // The run's time is the walk's own: the box's wait for the user is left out.
+  std::chrono::steady_clock::duration asking{};
+  QStringList skipped;
   listing.unreadable = [&](const std::string& path, int error) {
+    const QString reason = QString::fromStdString(platform::RunErrorText(error));
+    const QString shown = QString::fromStdString(platform::DisplayText(path));
     if (!skipAll) {
       pane_.Flush();  // the lines up to the folder in view while the box asks
-      const UnreadableChoice choice =
-          prompts_->AskUnreadableFolder(this, QString::fromStdString(platform::RunErrorText(error)),
-                                        QString::fromStdString(platform::DisplayText(path)));
+      const auto asked = std::chrono::steady_clock::now();
+      const UnreadableChoice choice = prompts_->AskUnreadableFolder(this, reason, shown);
+      asking += std::chrono::steady_clock::now() - asked;
       skipAll = choice == UnreadableChoice::SkipAll;
       stopAsked = choice == UnreadableChoice::Stop;
       if (stopAsked) return lister::UnreadableFolder::Stop;
     }
+    skipped << shown + QString::fromUtf8("（") + reason + QString::fromUtf8("）");
     return lister::UnreadableFolder::Skip;
   };
   lister::RunOutcome outcome;
@@ -159,7 +199,7 @@ void TFMain::Start() {
     // Unwound: the document's twin is gone and the earlier tree.xml stays whole.
     outcome = {lister::RunOutcome::Status::Abandoned, std::string(kOutOfMemory), {}};
   }
-  const auto took = std::chrono::steady_clock::now() - began;
+  const auto took = std::chrono::steady_clock::now() - began - asking;
   // The walk's readers freed its folders in their own memory pools, which would stay the
   // process's.
   platform::ReturnFreedMemory();
@@ -179,6 +219,7 @@ void TFMain::Start() {
                       : StopRequested ? End::Stopped
                                       : End::Done,
                       progress_, took, outcome.path);
+  statusLine->ShowSkipped(skipped);
   if (stopAsked && abandoned) {
     // The box that asked was the failure's message.
   } else if (!outcome.message.empty()) {
@@ -199,6 +240,9 @@ void TFMain::PumpEvents() {
 void TFMain::stopClick() { lister::Stop(StopRequested); }
 
 void TFMain::Button1Click() {
+  // The dialog opens in the folder Start walks, the one the tree is of, until a save chose one.
+  if (!saveFolderChosen_)
+    SaveDialog1->setDirectory(QFile::decodeName(DirectoryListBox1->Directory().c_str()));
   const QString name = prompts_->AskSaveFileName(*SaveDialog1);
   if (name.isEmpty()) return;
   pane_.Flush();  // the lines drawn so far, when saving during a run
@@ -207,6 +251,8 @@ void TFMain::Button1Click() {
   if (!AwaitReader(this, wait)) return;  // a FIFO nobody reads, given up
   try {
     platform::WriteWholeFile(path, RichEdit1->Bytes());
+    saveFolderChosen_ = true;
+    statusLine->ShowSaved(name);
   } catch (const platform::SystemError& e) {
     ShowMessage(lister::CannotCreateFileMessage(path, e.error()));
   }

@@ -23,6 +23,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class LinePane;
+class PathBox;
 class QPlainTextEdit;
 class QPushButton;
 class QShortcut;
@@ -61,6 +62,7 @@ class TFMain : public QWidget, public lister::RunOptions {
   QFrame* Panel4;
   QFrame* Panel3;
   QWidget* Panel2;
+  PathBox* PathBox1;  // "位置"
   DirectoryListBox* DirectoryListBox1;
   QSplitter* Splitter1;
   QTabWidget* PageControl1;
@@ -114,6 +116,8 @@ class TFMain : public QWidget, public lister::RunOptions {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -133,6 +137,8 @@ class TFMain : public QWidget, public lister::RunOptions {
   void NameControls();
   void StartFromKeyboard(QLineEdit* edit);
   void ShowChosenFolder();
+  /// Makes `folder` the chosen one, as a double click in the folder list does.
+  void ChooseFolder(const QString& folder);
 
   const std::optional<std::string> dataFolder_;
   // The data folder held open from the start, which every run writes into; why not, when not.
@@ -144,6 +150,7 @@ class TFMain : public QWidget, public lister::RunOptions {
   PaneSink pane_;
   lister::YieldThrottle throttle_;
   bool running_ = false;
+  bool saveFolderChosen_ = false;  // a save chose the dialog's folder
   lister::RunProgress progress_;
   QShortcut* stopKey_ = nullptr;
   // The glyph texts and the mask as a run reads them, kept in step with their edits (and

@@ -26,9 +26,12 @@
 #include "lister/app/glyph_text.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/pane_find.h"
+#include "lister/app/panel_frame.h"
+#include "lister/app/path_box.h"
 #include "lister/app/status_line.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
+#include "lister/app/window_accessible.h"
 #include "lister/core/caption.h"
 #include "lister/core/default_glyphs.h"
 #include "lister/core/document_file.h"
@@ -61,7 +64,7 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
 }
 
 QFrame* MakePanel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
-  auto* panel = new QFrame(parent);
+  auto* panel = new PanelFrame(parent);
   panel->setObjectName(name);
   panel->setFrameStyle(QFrame::Panel | shadow);
   panel->setLineWidth(1);
@@ -79,7 +82,7 @@ QFont AskFont(const QStringList& families, int pixelSize) {
 }  // namespace
 
 TFMain::TFMain(std::optional<std::string> dataFolder, std::string noDataFolder, QWidget* parent)
-    : QWidget(parent),
+    : QWidget((InstallWindowAccessibility(), parent)),
       dataFolder_(std::move(dataFolder)),
       noDataFolder_(std::move(noDataFolder)),
       instance_([] {
@@ -161,9 +164,16 @@ void TFMain::BuildWorkArea() {
   Panel2->setObjectName("Panel2");
   auto* folders = new QVBoxLayout(Panel2);
   folders->setContentsMargins(0, 0, 0, 0);
+  PathBox1 = new PathBox(Panel2);
+  PathBox1->setObjectName("PathBox1");
+  folders->addWidget(PathBox1);
   DirectoryListBox1 = new DirectoryListBox(Panel2);
   DirectoryListBox1->setObjectName("DirectoryListBox1");
   folders->addWidget(DirectoryListBox1);
+  connect(PathBox1, &PathBox::FolderChosen, this, &TFMain::ChooseFolder);
+  connect(PathBox1, &PathBox::NotAFolder, this,
+          [this](const QString& typed) { statusLine->ShowNotAFolder(typed); });
+  setAcceptDrops(true);
 
   PageControl1 = new QTabWidget(Splitter1);
   PageControl1->setObjectName("PageControl1");
@@ -201,10 +211,10 @@ void TFMain::BuildWorkArea() {
 }
 
 void TFMain::SetTabOrder() {
-  QWidget* const order[] = {Button2,      stop,     Button1, DriveComboBox1, cbPath,
-                            eFileType,    cbSpace,  EditS,   EditG,          EditH,
-                            editSpace,    Panel4,   Memo1,   cbSize,         DirectoryListBox1,
-                            PageControl1, RichEdit1};
+  QWidget* const order[] = {Button2,           stop,         Button1,  DriveComboBox1, cbPath,
+                            eFileType,         cbSpace,      EditS,    EditG,          EditH,
+                            editSpace,         Panel4,       Memo1,    cbSize,         PathBox1,
+                            DirectoryListBox1, PageControl1, RichEdit1};
   // Qt leaves widgets that take no focus out of the chain; the banner panel takes its place in
   // it all the same, so that what it will hold is reached from there.
   const Qt::FocusPolicy panelPolicy = Panel4->focusPolicy();

@@ -146,12 +146,17 @@ bool CarriedStylesheetInPlace(const std::string& folder, const std::string& docu
   }
 }
 
-QByteArray ErrorPage(const QString& text) {
+// A page of one sentence, in the look of the tree's page; `text` may hold any name.
+QByteArray NotePage(const QString& text) {
   return QByteArray(kNoScriptPolicy) +
-         "<html><head><meta charset=\"UTF-8\"><title></title><style>BODY { cursor: default; "
-         "font-size: 9pt; background-color: #F1F1F1 }</style></head><body><p>Cannot show "
-         "tree.xml: " +
-         text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+         "<html lang=\"zh-CN\"><head><meta charset=\"UTF-8\"><title>Ramivue</title><style>BODY "
+         "{ cursor: default; font-size: 9pt; background-color: #F1F1F1 }</style></head><body>"
+         "<div role=\"main\"><p>" +
+         text.toHtmlEscaped().toUtf8() + "</p></div></body></html>";
+}
+
+QByteArray ErrorPage(const QString& text) {
+  return NotePage(QString::fromUtf8("无法显示 tree.xml：") + text);
 }
 
 bool IsOwnPage(const QUrl& url) { return url.scheme() == kAppScheme && url.host() == kHost; }
@@ -238,7 +243,17 @@ bool WebPreview::eventFilter(QObject* watched, QEvent* event) {
 
 void WebPreview::ShowPreview() {
   if (!dataFolder_ || !view_) return;
-  if (!platform::Exists(DocumentPath())) return;
+  if (!platform::Exists(DocumentPath())) {
+    // Nothing shown yet: the tab says how it gets a page. Once one was shown it stays.
+    if (shown_ == 0) {
+      pageUrl_ = NextUrl();
+      store_->SetPage(pageUrl_,
+                      NotePage(QString::fromUtf8(
+                          "还没有网页：在“文本”页选好文件夹后按“开始”，这里就会显示它的树。")));
+      view_->load(pageUrl_);
+    }
+    return;
+  }
   busy_ = true;
   deepNote_->hide();
   PlaceNotes();
@@ -293,6 +308,9 @@ void WebPreview::StartTransform() {
           throw lister::TransformCancelled("the transformation was cancelled");
         }
       };
+      // The page starts at once: the tab no longer shows what it showed before (an earlier
+      // error) while a slow stylesheet works.
+      hand();
       lister::TransformTreeDocument(
           document,
           [&](std::string_view bytes) {
@@ -301,12 +319,14 @@ void WebPreview::StartTransform() {
           },
           lister::TransformEngine::HeldRows, limits);
       hand();
+    } catch (const lister::TransformCancelled&) {
+      error = QString::fromUtf8("已取消生成网页");
     } catch (const lister::TransformError& e) {
       error = QString::fromStdString(e.what());
     } catch (const platform::SystemError& e) {
       error = QString::fromStdString(e.path() + ": " + platform::SystemMessage(e.error()));
     } catch (const std::bad_alloc&) {
-      error = QStringLiteral("out of memory");
+      error = QString::fromUtf8("内存不足");
     }
     writer->Finish();
     const bool flat = flattened.load();

@@ -7,6 +7,7 @@
 #include "lister/app/app_icon.h"
 #include "lister/app/app_scheme.h"
 #include "lister/app/qt_translations.h"
+#include "lister/app/renderer_accessibility.h"
 #include "lister/app/tfmain.h"
 #include "lister/core/caption.h"
 #include "platform/interrupt.h"
@@ -29,6 +30,7 @@ int RunWindow(int& argc, char** argv, const std::function<void(TFMain&)>& shown)
   QApplication::setApplicationName(lister::kProgramName);
   LoadQtTranslations(app);
   QApplication::setWindowIcon(MakeAppIcon());
+  TurnOnRendererAccessibilityWhenWanted();  // before the first web view starts the engine
   TFMain FMain(std::move(dataFolder), problem);
   FMain.show();
   if (shown) shown(FMain);

@@ -4,7 +4,7 @@
 <xsl:output method="html" encoding="UTF-8" indent="no"/>
 
 <xsl:template match="/">
-<html>
+<html lang="zh-CN">
 <head>
 <script type="text/javascript"><![CDATA[<!--
 var CurrentNode = null;
@@ -29,6 +29,7 @@ function Expand(obj) {
     item.setAttribute("Expanded", "true");
     sub.className = "shown";
   }
+  item.setAttribute("aria-expanded", sub.className == "shown" ? "true" : "false");
   return true;
 }
 
@@ -78,16 +79,79 @@ function SizeFolders() {
       if (sub && sub.tagName == "DIV") {
         var inner = rows(sub);
         if (sub.className == "shown") {
-          sub.style.containIntrinsicSize = "auto " + inner * row + "px";
+          sub.style.containIntrinsicSize = "auto 0px auto " + inner * row + "px";
           n += inner;
         }
       }
     }
     return n;
   }
-  rows(document.body);
+  rows(document.querySelector('div[role="tree"]') || document.body);
 }
 window.addEventListener("load", SizeFolders);
+
+// An addition: the rows as a tree for the keyboard. One row at a time can be reached with Tab;
+// the arrow keys move between the rows shown, Left and Right close and open folders (or go to
+// the parent and the first child), and Enter or Space opens or closes a folder.
+function Rows() {
+  return Array.prototype.filter.call(document.querySelectorAll("div.clsItem"), function (item) {
+    return item.offsetParent !== null;
+  });
+}
+
+function Toggle(item) {
+  return item && item.firstElementChild && item.firstElementChild.getAttribute("onclick")
+      ? item.firstElementChild : null;
+}
+
+function FocusRow(item) {
+  if (!item) return;
+  var old = document.querySelectorAll('div.clsItem[tabindex="0"]');
+  for (var i = 0; i < old.length; i++) old[i].setAttribute("tabindex", "-1");
+  item.setAttribute("tabindex", "0");
+  item.focus();
+}
+
+function RowKey(event) {
+  var item = event.target;
+  if (!item || item.className != "clsItem") return;
+  var open = item.getAttribute("aria-expanded"), toggle = Toggle(item), rows, at;
+  switch (event.key) {
+    case "Enter": case " ":
+      if (!toggle) return;
+      Expand(toggle);
+      break;
+    case "ArrowRight":
+      if (open == "false" && toggle) Expand(toggle);
+      else if (open == "true") FocusRow(item.querySelector("div.shown > div.clsItem"));
+      break;
+    case "ArrowLeft":
+      if (open == "true" && toggle) Expand(toggle);
+      else if (item.parentElement.className == "shown") FocusRow(item.parentElement.parentElement);
+      break;
+    case "ArrowDown": case "ArrowUp": case "Home": case "End":
+      rows = Rows();
+      at = rows.indexOf(item);
+      if (event.key == "ArrowDown") at++;
+      else if (event.key == "ArrowUp") at--;
+      else at = event.key == "Home" ? 0 : rows.length - 1;
+      if (at >= 0 && at < rows.length) FocusRow(rows[at]);
+      break;
+    default:
+      return;
+  }
+  if (typeof RamivueRows == "object") RamivueRows.resize();
+  event.preventDefault();
+}
+
+document.addEventListener("keydown", RowKey);
+document.addEventListener("focusin", function (event) {
+  if (event.target && event.target.className == "clsItem") FocusRow(event.target);
+});
+window.addEventListener("load", function () {
+  var first = document.querySelector("div.clsItem");
+  if (first) first.setAttribute("tabindex", "0");
+});
 //-->]]></script>
 <!-- The last rules are additions. The first ones were written for an engine that gave inline
      boxes a width and a height; here the toggle and the label are made boxes of their own, so
@@ -119,12 +183,17 @@ div.clsItem > span { display: inline-block; box-sizing: border-box; height: auto
 span.clsSpace > span { display: block; box-sizing: border-box; width: 11px; height: 11px; padding: 0px; top: 0px; line-height: 9px; text-align: center }
 span.clsSpace > span.clsExpand { line-height: 7px }
 div.clsItem { white-space: nowrap }
-.shown { content-visibility: auto; contain-intrinsic-size: auto 19px }
+.shown { content-visibility: auto; contain-intrinsic-size: auto 0px auto 19px; width: max-content }
+div.clsItem:focus { outline: 1px dotted black }
 ]]></style>
-<title></title>
+<title><xsl:value-of select="TreeView/Tree[1]/@Text"/></title>
 </head>
 <body>
+<div role="main">
+<div role="tree">
 <xsl:apply-templates select="TreeView/Tree"/>
+</div>
+</div>
 </body>
 </html>
 </xsl:template>
@@ -132,9 +201,12 @@ div.clsItem { white-space: nowrap }
 <!-- One node. "Has children" means child elements: folder lines carry whitespace text, so an
      empty folder still has text children and must come out as a leaf. -->
 <xsl:template match="Tree">
-<div class="clsItem" type="parent">
-<xsl:if test="*"><xsl:call-template name="expanded-attribute"/></xsl:if>
-<span class="clsSpace">
+<div class="clsItem" type="parent" role="treeitem" tabindex="-1">
+<xsl:if test="*">
+<xsl:attribute name="aria-expanded"><xsl:value-of select="@Expanded = 'true'"/></xsl:attribute>
+<xsl:call-template name="expanded-attribute"/>
+</xsl:if>
+<span class="clsSpace" aria-hidden="true">
 <xsl:choose>
 <xsl:when test="*">
 <xsl:attribute name="onclick">Expand(this)</xsl:attribute>
@@ -163,7 +235,7 @@ div.clsItem { white-space: nowrap }
 </xsl:choose>
 </span>
 <xsl:if test="*">
-<div>
+<div role="group">
 <xsl:attribute name="class">
 <xsl:choose>
 <xsl:when test="@Expanded = 'true'">shown</xsl:when>

@@ -32,7 +32,7 @@ std::string_view TreePageRowsScript() {
       if (sub && sub.tagName == "DIV") {
         var inner = size(sub);
         if (sub.className == "shown") {
-          sub.style.containIntrinsicSize = "auto " + inner * rowHeight + "px";
+          sub.style.containIntrinsicSize = "auto 0px auto " + inner * rowHeight + "px";
           n += inner;
         }
       }
@@ -40,9 +40,15 @@ std::string_view TreePageRowsScript() {
     return n;
   }
 
+  // The list the page's top rows are in: the tree in a page of this version, else the body.
+  function Tree() {
+    return document.querySelector('div[role="tree"]') || document.body;
+  }
+
   var LABEL = '<span class="clsLabel" onmouseover="MouseOver(this)" onclick="Click(this)" ' +
       'onmouseout="MouseOut(this)" onmousedown="MouseDown(this)" onmouseup="MouseUp(this)" title=';
-  var TOGGLE = '><span class="clsSpace" onclick="Expand(this)"><span class=';
+  var TOGGLE = '><span class="clsSpace" aria-hidden="true" onclick="Expand(this)"><span class=';
+  var ROW = '<div class="clsItem" type="parent" role="treeitem" tabindex="-1"';
 
   // The markup of a held run, from its records (the page writer's WriteRecord says how).
   function markup(text) {
@@ -69,13 +75,14 @@ std::string_view TreePageRowsScript() {
       var expanded = plain == "G" ? f[i++] : '"true"';
       var title = f[i++], label = f[i++];
       if (label === "") label = title.slice(1, -1);
-      var row = '<div class="clsItem" type="parent"';
+      var row = ROW;
       if (!folder) {
-        row += '><span class="clsSpace"><span class="clsLeaf">.</span></span>';
+        row += '><span class="clsSpace" aria-hidden="true"><span class="clsLeaf">.</span></span>';
       } else if (open) {
-        row += " Expanded=" + expanded + TOGGLE + '"clsExpand">-</span></span>';
+        row += ' aria-expanded="true" Expanded=' + expanded + TOGGLE + '"clsExpand">-</span></span>';
       } else {
-        row += " Expanded=" + expanded + TOGGLE + '"clsCollapse">+</span></span>';
+        row += ' aria-expanded="false" Expanded=' + expanded + TOGGLE +
+               '"clsCollapse">+</span></span>';
       }
       row += LABEL + title + ">";
       if (kind != plain) {
@@ -87,7 +94,8 @@ std::string_view TreePageRowsScript() {
       }
       row += "</span>";
       if (folder) {
-        row += '<div class="' + (open ? "shown" : "hide") + '" Expanded=' + expanded + ">";
+        row += '<div role="group" class="' + (open ? "shown" : "hide") + '" Expanded=' + expanded +
+               ">";
         links.push(links[links.length - 1]);
       } else {
         row += "</div>";
@@ -177,7 +185,7 @@ std::string_view TreePageRowsScript() {
       holders[places[m].getAttribute("data-part")] = places[m];
       watcher.observe(places[m]);
     }
-    size(document.body);
+    size(Tree());
     setTimeout(readLabels, 0);
   }
 
@@ -208,10 +216,10 @@ std::string_view TreePageRowsScript() {
   window.RamivueRows = {
     force: function (open) {
       forced = !!open;
-      size(document.body);
+      size(Tree());
     },
     resize: function () {
-      size(document.body);
+      size(Tree());
     },
     find: function (text) {
       if (!text) return 0;

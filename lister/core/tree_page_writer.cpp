@@ -15,6 +15,8 @@ namespace {
 
 // The document is parsed in pieces of this size, and the page handed on after each one.
 constexpr std::size_t kPiece = 1 << 16;
+// The most page one piece should hand on, and the shortest piece: see TreePageWriter::Feed.
+constexpr std::size_t kPageBudget = 1 << 20, kShortestPiece = 64, kShortestEndTag = 7;
 
 bool NeedsEscaping(std::string_view text) {
   for (const char c : text) {
@@ -148,10 +150,11 @@ struct HeldFolder {
   PendingNode node;      // its own row, written when it ends
   bool written = false;  // its row and the opening of its list went out before the holding began
   bool open = false;
-  std::string rows;      // records (see WriteRecord)
-  std::string labels;    // the labels of `rows`, one a line, for finding them unmade
-  std::string lastHref;  // the last link of `rows` at this folder's level
-  std::string runStart;  // the link before the first one of `rows` at this folder's level
+  std::size_t sharedText = 0;  // bytes of node.text left to the folder open inside it
+  std::string rows;            // records (see WriteRecord)
+  std::string labels;          // the labels of `rows`, one a line, for finding them unmade
+  std::string lastHref;        // the last link of `rows` at this folder's level
+  std::string runStart;        // the link before the first one of `rows` at this folder's level
   RowCount rowsCount;
   std::string holds;  // the runs whose places are in `rows`
   std::string places, placesMarkup;
@@ -173,8 +176,31 @@ constexpr std::string_view kEnd = "<|";
 
 class PageWriter : public ElementHandler {
  public:
-  PageWriter(const PageSink& sink, std::size_t maxLevels, std::optional<HeldRows> held)
-      : sink_(sink), maxLevels_(maxLevels), held_(held) {}
+  PageWriter(const PageSink& sink, std::size_t maxLevels, std::optional<HeldRows> held,
+             std::string head)
+      : sink_(sink), maxLevels_(maxLevels), held_(held), head_(std::move(head)) {}
+
+  /// The size of the longest node text so far.
+  std::size_t LongestText() const { return longestText_; }
+
+  /// The rows held back from the page's markup.
+  std::uint64_t HeldCount() const { return heldCount_; }
+
+  /// The head goes out once the page's title is known: the first top-level node's text.
+  void WriteHead(std::string_view title) {
+    if (headWritten_) return;
+    headWritten_ = true;
+    constexpr std::string_view kEmptyTitle = "<title></title>";
+    const std::size_t at = head_.find(kEmptyTitle);
+    if (at != std::string::npos && !title.empty()) {
+      std::string text;
+      AppendEscaped(text, title, false);
+      head_.insert(at + kEmptyTitle.size() - 8, text);
+    }
+    out_.insert(0, head_);
+    head_.clear();
+    head_.shrink_to_fit();
+  }
 
   /// True once a folder deeper than the limit was met and its contents came out flat.
   bool Flattened() const { return flattened_; }
@@ -195,6 +221,7 @@ class PageWriter : public ElementHandler {
     if (rendered && held_ && !holding_ && rowsWritten_ >= held_->firstRows) StartHolding();
     levels_.push_back(rendered);
     if (rendered) Hold(count, attributes);
+    if (rendered && levels_.size() == 2) WriteHead(node_.hasText ? node_.text : "");
   }
 
   void End() override {
@@ -210,6 +237,7 @@ class PageWriter : public ElementHandler {
 
   /// Hands on the rows still held at the body's level, with their places.
   void EndDocument() {
+    WriteHead("");
     if (!holding_ || folders_.empty()) return;
     HeldFolder& body = folders_.back();
     if (!body.rows.empty()) HandOn(body);
@@ -241,6 +269,7 @@ class PageWriter : public ElementHandler {
       take("Expanded", node_.expanded, node_.hasExpanded);
     }
     pending_ = true;
+    longestText_ = std::max(longestText_, node_.text.size());
   }
 
   static bool IsOpen(const PendingNode& node) {
@@ -279,6 +308,7 @@ class PageWriter : public ElementHandler {
     } else {
       start = folders_.back().lastHref;
     }
+    ShareText(folders_.back(), node_.text);
     HeldFolder& folder = folders_.emplace_back();
     folder.node = node_;
     folder.open = IsOpen(node_);
@@ -305,6 +335,7 @@ class PageWriter : public ElementHandler {
     }
     HeldFolder done = std::move(folders_.back());
     folders_.pop_back();
+    RestoreText(folders_.back(), done.node.text);
     if (done.written) {
       // Its row and its first rows went out as they are: the places of the rest follow them.
       if (!done.rows.empty()) HandOn(done);
@@ -330,6 +361,26 @@ class PageWriter : public ElementHandler {
     parent.rows.append("E").append(kEnd);
     parent.rowsCount += RowCount{1 + (done.open ? inside.shown : 0), 1 + inside.all, 1};
     EndRow(parent);
+  }
+
+  // A folder's text is most often the start of the text of the folder opened inside it (its
+  // path): while that one is open, only the bytes it does not share are kept, so that a deep
+  // chain of folders holds each path once rather than once a level.
+  static void ShareText(HeldFolder& outer, const std::string& inner) {
+    if (outer.written) return;
+    std::string& text = outer.node.text;
+    const std::size_t most = std::min(text.size(), inner.size());
+    std::size_t shared = 0;
+    while (shared < most && text[shared] == inner[shared]) ++shared;
+    text.erase(0, shared);
+    text.shrink_to_fit();
+    outer.sharedText = shared;
+  }
+
+  static void RestoreText(HeldFolder& outer, const std::string& inner) {
+    if (outer.written) return;
+    outer.node.text.insert(0, inner, 0, outer.sharedText);
+    outer.sharedText = 0;
   }
 
   void EndRow(HeldFolder& folder) {
@@ -378,7 +429,8 @@ class PageWriter : public ElementHandler {
   }
 
   // The record of a row (see kEnd) at `folder`'s level.
-  static void WriteRecord(HeldFolder& folder, const PendingNode& node, bool isFolder) {
+  void WriteRecord(HeldFolder& folder, const PendingNode& node, bool isFolder) {
+    ++heldCount_;
     std::string& out = folder.rows;
     const bool open = IsOpen(node);
     char kind = isFolder ? (open ? 'F' : 'G') : 'L';
@@ -419,16 +471,18 @@ class PageWriter : public ElementHandler {
     const std::string_view expanded =
         node.hasExpanded ? std::string_view(node.expanded) : std::string_view("false");
     const bool open = IsOpen(node);
-    out += "<div class=\"clsItem\" type=\"parent\"";
+    out += "<div class=\"clsItem\" type=\"parent\" role=\"treeitem\" tabindex=\"-1\"";
     if (folder) {
-      out += " Expanded=";
+      out += open ? " aria-expanded=\"true\" Expanded=" : " aria-expanded=\"false\" Expanded=";
       AppendAttribute(out, expanded, false);
-      out += open ? "><span class=\"clsSpace\" onclick=\"Expand(this)\"><span "
-                    "class=\"clsExpand\">-</span></span>"
-                  : "><span class=\"clsSpace\" onclick=\"Expand(this)\"><span "
-                    "class=\"clsCollapse\">+</span></span>";
+      out += open ? "><span class=\"clsSpace\" aria-hidden=\"true\" onclick=\"Expand(this)\">"
+                    "<span class=\"clsExpand\">-</span></span>"
+                  : "><span class=\"clsSpace\" aria-hidden=\"true\" onclick=\"Expand(this)\">"
+                    "<span class=\"clsCollapse\">+</span></span>";
     } else {
-      out += "><span class=\"clsSpace\"><span class=\"clsLeaf\">.</span></span>";
+      out +=
+          "><span class=\"clsSpace\" aria-hidden=\"true\"><span "
+          "class=\"clsLeaf\">.</span></span>";
     }
     out += kLabelOpen;
     AppendAttribute(out, node.text, false);
@@ -446,7 +500,8 @@ class PageWriter : public ElementHandler {
     }
     out += "</span>";
     if (folder) {
-      out += open ? "<div class=\"shown\" Expanded=" : "<div class=\"hide\" Expanded=";
+      out += open ? "<div role=\"group\" class=\"shown\" Expanded="
+                  : "<div role=\"group\" class=\"hide\" Expanded=";
       AppendAttribute(out, expanded, false);
       out += '>';
     } else {
@@ -469,14 +524,22 @@ class PageWriter : public ElementHandler {
   bool holding_ = false;
   std::vector<HeldFolder> folders_;  // once holding: the body, then each open folder
   std::uint64_t parts_ = 0;
+  std::uint64_t heldCount_ = 0;
+  std::size_t longestText_ = 0;
+  std::string head_;
+  bool headWritten_ = false;
 };
 
 }  // namespace
 
 struct TreePageWriter::State {
-  State(std::string u, std::string_view t, const PageSink& s, std::size_t max,
+  State(std::string u, std::string head, std::string_view t, const PageSink& s, std::size_t max,
         std::optional<HeldRows> held)
-      : url(std::move(u)), tail(t), sink(s), writer(s, max, held), stream(url, writer) {}
+      : url(std::move(u)),
+        tail(t),
+        sink(s),
+        writer(s, max, held, std::move(head)),
+        stream(url, writer) {}
   std::string url;
   std::string tail;
   const PageSink& sink;
@@ -493,18 +556,23 @@ struct TreePageWriter::State {
 TreePageWriter::TreePageWriter(std::string url, std::string_view head, std::string_view tail,
                                const PageSink& sink, std::size_t maxLevels,
                                std::optional<HeldRows> held)
-    : state_(std::make_unique<State>(std::move(url), tail, sink, maxLevels, held)) {
-  if (!held) {
-    sink(head);
-    return;
-  }
+    : state_(std::make_unique<State>(std::move(url), WithRowsScript(head, held.has_value()), tail,
+                                     sink, maxLevels, held)) {}
+
+std::string TreePageWriter::WithRowsScript(std::string_view head, bool held) {
+  if (!held) return std::string(head);
   // The script that makes the held rows goes last in the head, after the page's own.
   std::size_t end = head.rfind("</head>");
   if (end == std::string_view::npos) end = head.size();
   std::string withScript(head.substr(0, end));
   withScript.append("<script type=\"text/javascript\">").append(TreePageRowsScript());
   withScript.append("</script>").append(head.substr(end));
-  sink(withScript);
+  return withScript;
+}
+
+std::string TreePageWriter::NoScriptNote(std::uint64_t held) {
+  return "<noscript><p>此页的行由 JavaScript 显示：未启用 JavaScript 时只显示前面的行，另有 " +
+         std::to_string(held) + " 行未显示，其所在的文件夹看起来是空的。</p></noscript>";
 }
 
 TreePageWriter::~TreePageWriter() = default;
@@ -514,7 +582,11 @@ bool TreePageWriter::Flattened() const { return state_->writer.Flattened(); }
 void TreePageWriter::Feed(std::string_view bytes) {
   State& s = *state_;
   while (!bytes.empty()) {
-    const std::string_view piece = bytes.substr(0, kPiece);
+    // Each end tag can hand on a row as long as a node's text, and a deep chain ends thousands
+    // of folders whose texts are whole paths in a few bytes: the pieces get shorter as the texts
+    // get longer, so that what a piece hands on stays about the same.
+    const std::size_t budget = kPageBudget / (1 + s.writer.LongestText()) * kShortestEndTag;
+    const std::string_view piece = bytes.substr(0, std::clamp(budget, kShortestPiece, kPiece));
     bytes.remove_prefix(piece.size());
     // The page goes on between pieces, never from inside the parser's callbacks, so that a
     // sink that stops the page (a failed write, a cancel) unwinds through this code only.
@@ -529,7 +601,13 @@ void TreePageWriter::Finish() {
   if (problem != ReadProblem::None) s.Refuse(problem);
   s.writer.EndDocument();
   s.writer.Flush();
-  s.sink(s.tail);
+  const std::uint64_t held = s.writer.HeldCount();
+  if (held == 0) return s.sink(s.tail);
+  // Without script the held rows never appear: the note says so, at the end of the tree's list.
+  std::string tail = s.tail;
+  const std::size_t at = tail.rfind("</div></body>");
+  tail.insert(at == std::string::npos ? 0 : at, NoScriptNote(held));
+  s.sink(tail);
 }
 
 void WriteTreePage(std::string_view bytes, const std::string& url, std::string_view head,

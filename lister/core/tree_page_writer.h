@@ -2,6 +2,7 @@
 // The carried stylesheet's transformation done directly: tree documents stream through it in
 // one pass with memory in proportion to their depth, and the page comes out byte for byte as
 // libxslt's HTML output of the carried stylesheet would.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ class TreePageWriter {
   bool Flattened() const;
 
  private:
+  static std::string WithRowsScript(std::string_view head, bool held);
+  static std::string NoScriptNote(std::uint64_t held);
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -156,10 +156,13 @@ PageFrame CarriedFrame(XsltSandbox& sandbox, const platform::FileContents& style
   XmlDocPtr result = Apply(sandbox, style.get(), doc.get(), stylePath);
   std::string page;
   Serialise(sandbox, style.get(), result.get(), [&](std::string_view bytes) { page += bytes; });
-  constexpr std::string_view kBody = "<body></body>";
-  const std::size_t body = page.find(kBody);
-  if (body == std::string::npos) throw TransformError("stylesheet " + stylePath + " failed");
-  return {page.substr(0, body + 6), page.substr(body + 6)};
+  // The rows go in the tree's list, or in the body of a page that has none.
+  for (const std::string_view list : {"<div role=\"tree\"></div>", "<body></body>"}) {
+    const std::size_t at = page.find(list);
+    const std::size_t open = list.find('>') + 1;
+    if (at != std::string::npos) return {page.substr(0, at + open), page.substr(at + open)};
+  }
+  throw TransformError("stylesheet " + stylePath + " failed");
 }
 
 }  // namespace lister

@@ -519,6 +519,8 @@ class PageNetworkTest : public QObject {
     QVERIFY(p.show());
     QCOMPARE(Run(p.view(), "typeof Expand + typeof SizeFolders").toString(),
              QString("functionfunction"));
+    // The page's title names its root; a script that ran would add to it.
+    const QString title = Run(p.view(), "document.title").toString();
     Run(p.view(),
         "var s = document.createElement('script'); s.textContent = 'document.title += \"s\"';"
         " document.body.appendChild(s);"
@@ -531,7 +533,7 @@ class PageNetworkTest : public QObject {
         " var l = document.createElement('a'); l.href = 'javascript:document.title += \"u\"';"
         " document.body.appendChild(l); l.click();");
     QTest::qWait(1000);
-    QCOMPARE(Run(p.view(), "document.title").toString(), QString());
+    QCOMPARE(Run(p.view(), "document.title").toString(), title);
     // The rows' own handlers do run: the root folder's toggle closes it.
     Run(p.view(), "document.querySelector('span.clsSpace').click()");
     QTRY_COMPARE(Run(p.view(), "document.querySelectorAll('div.hide').length").toInt(), 1);
@@ -561,6 +563,7 @@ class PageNetworkTest : public QObject {
     QVERIFY(p.show());
     DesktopCatcher files("file"), javascript("javascript");
     const QUrl page = p.view()->url();
+    const QString title = Run(p.view(), "document.title").toString();
     QVERIFY(PointerReaches(p.view()));
     QVERIFY(ClickAt(p.view(), "span[title=\"run me\"] a"));
     QTRY_COMPARE_WITH_TIMEOUT(Run(p.view(), "clicks.join()").toString(), QString("run me"), 30000);
@@ -568,7 +571,7 @@ class PageNetworkTest : public QObject {
     QVERIFY(ClickAt(p.view(), "span[title^=\"a.txt\"] a"));
     QTRY_COMPARE_WITH_TIMEOUT(files.urls.size(), 1, 30000);
     QVERIFY2(p.view()->title() != "ran", "the link's script ran");
-    QCOMPARE(Run(p.view(), "document.title").toString(), QString());
+    QCOMPARE(Run(p.view(), "document.title").toString(), title);
     QCOMPARE(javascript.urls, QList<QUrl>());
     QCOMPARE(p.view()->url(), page);
   }

@@ -69,7 +69,7 @@ std::string Varied(const std::string& r) {
 const QString kBody =
     "(function () { var b = document.body.cloneNode(true);"
     " b.querySelectorAll('[style]').forEach(e => e.removeAttribute('style'));"
-    " b.querySelectorAll('script').forEach(e => e.remove());"
+    " b.querySelectorAll('script, noscript').forEach(e => e.remove());"
     " return b.innerHTML; })()";
 const QString kRows = "document.querySelectorAll('.clsItem').length";
 const QString kHeld = "document.querySelectorAll('div.clsRows').length";
@@ -87,6 +87,86 @@ class PageRowsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Labels are whole paths: a few levels down they are wider than the view. Each row, made
+  // as it is or from held data, and in a folder out of view until scrolled to, can be scrolled
+  // into view and hit at its very end.
+  void theWidestRowsCanBeScrolledToAndHitAtTheirEnd() {
+    Harness h;
+    const std::string r = h.tree.root();
+    const std::string part(60, 'x');
+    std::string body = Folder(r);
+    for (int block = 0; block < 40; ++block) {
+      std::string path = r + "/b" + std::to_string(block);
+      body += Folder(path);
+      for (int k = 0; k < 3; ++k) body += Folder(path += "/" + part + std::to_string(k));
+      for (int f = 0; f < 60; ++f) body += File(path + "/f" + std::to_string(f), "f");
+      for (int k = 0; k < 4; ++k) body += End();
+    }
+    QVERIFY(h.show(body + End()));
+    const QString hitEnd =
+        "(function (n) { var rows = Array.from(document.querySelectorAll('span.clsLabel'))"
+        "   .filter(s => s.textContent.indexOf('%1') >= 0);"
+        " var label = rows[n < 0 ? rows.length - 1 : n]; label.scrollIntoView({inline: 'end'});"
+        " var box = label.getBoundingClientRect();"
+        " if (box.right > innerWidth + 1) return 'not scrolled: ' + box.right;"
+        " var hit = document.elementFromPoint(box.right - 3, box.top + box.height / 2);"
+        " return hit && label.contains(hit) ? 'hit' : 'missed: ' + (hit ? hit.outerHTML.slice(0, "
+        "60) : null);"
+        "})(%2)";
+    const QString wide = QString::fromStdString(part + "2");
+    QCOMPARE(h.js(hitEnd.arg(wide).arg(0)).toString(), QString("hit"));
+    QVERIFY(h.js("document.documentElement.scrollWidth > innerWidth").toBool());
+    // The last block is held until scrolled to.
+    PressKey(h.view(), Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(h.js(kLastInView).toBool(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(h.js(hitEnd.arg(wide).arg(-1)).toString(), QString("hit"));
+  }
+
+  // The rows are a tree for a screen reader and the keyboard, made rows as the first ones; the
+  // page says without script how many rows it holds.
+  void foldersOpenAndCloseFromTheKeyboard() {
+    Harness h;
+    QVERIFY(h.show(Varied(h.tree.root())));
+    const QString state =
+        "(function (sel) { var i = document.querySelector(sel);"
+        " return i.getAttribute('aria-expanded') + ' ' + i.lastElementChild.className +"
+        " ' ' + (document.activeElement == i); })('%1')";
+    const QString first = "div.clsItem";
+    QCOMPARE(h.js("document.querySelector('div.clsItem').getAttribute('tabindex')").toString(),
+             QString("0"));
+    h.view()->setFocus();
+    h.js("document.querySelector('div.clsItem').focus()");
+    QCOMPARE(h.js(state.arg(first)).toString(), QString("true shown true"));
+    PressKey(h.view(), Qt::Key_Left);
+    QTRY_COMPARE(h.js(state.arg(first)).toString(), QString("false hide true"));
+    PressKey(h.view(), Qt::Key_Enter);
+    QTRY_COMPARE(h.js(state.arg(first)).toString(), QString("true shown true"));
+    PressKey(h.view(), Qt::Key_Space);
+    QTRY_COMPARE(h.js(state.arg(first)).toString(), QString("false hide true"));
+    PressKey(h.view(), Qt::Key_Right);
+    QTRY_COMPARE(h.js(state.arg(first)).toString(), QString("true shown true"));
+    // Down moves to the next row shown, Right on an open folder to its first child.
+    PressKey(h.view(), Qt::Key_Down);
+    QTRY_COMPARE(h.js("document.activeElement.querySelector('span.clsLabel').title").toString(),
+                 QString::fromStdString(h.tree.root() + "/d0 "));
+    // A row made from held data is a tree item like the first ones, and toggles the same.
+    h.js("RamivueRows.makeAll()");
+    QCOMPARE(h.js("Array.from(document.querySelectorAll('div.clsItem[aria-expanded]')).pop()"
+                  ".getAttribute('role')")
+                 .toString(),
+             QString("treeitem"));
+    h.js("Array.from(document.querySelectorAll('div.clsItem[aria-expanded]')).pop().focus()");
+    const QString last =
+        "(function () { var i = document.activeElement;"
+        " return i.getAttribute('aria-expanded') + ' ' + i.lastElementChild.className; })()";
+    const QString before = h.js(last).toString();
+    PressKey(h.view(), Qt::Key_Space);
+    QTRY_VERIFY(h.js(last).toString() != before);
+    QVERIFY(
+        h.js("document.querySelector('noscript').textContent").toString().contains(" 行未显示"));
+  }
+
   void madeWholeTheRowsAreThePageWrittenAsItIs() {
     Harness h;
     const std::string body = Varied(h.tree.root());

@@ -40,6 +40,7 @@ class SkipBoxTest : public QObject {
   std::unique_ptr<TFMain> window;
   QtUserPrompts prompts;
   QList<Shown> shown;
+  int answerDelayMs = 0;  // how long each box waits for its answer
 
   // Starts a run with folders `locked` refused, answering each box by clicking the button
   // named by the next of `answers` ("" presses Enter).
@@ -53,9 +54,13 @@ class SkipBoxTest : public QObject {
                  : 0;
     });
     QTimer answerer;
+    QElapsedTimer waiting;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
+      if (!waiting.isValid()) waiting.start();
+      if (waiting.elapsed() < answerDelayMs) return;
+      waiting.invalidate();
       Shown s{box->windowTitle(), box->text(), box->informativeText(), {}, {}};
       for (auto* b : box->buttons()) s.buttons << b->text();
       if (box->defaultButton()) s.defaultButton = box->defaultButton()->text();
@@ -92,6 +97,7 @@ class SkipBoxTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->DirectoryListBox1->SetDirectory(tree->root());
     shown.clear();
+    answerDelayMs = 0;
   }
 
   void cleanup() {
@@ -152,6 +158,31 @@ class SkipBoxTest : public QObject {
     QVERIFY(testing_support::IsWellFormedXml(xml));
     QVERIFY(xml.find("<Tree Text=\"" + tree->path("b") + " \" Expanded=\"true\"> \r\n</Tree>") !=
             std::string::npos);
+  }
+
+  // The time the run took is the walk's own, not the box's wait; the folders skipped, with
+  // why, are in the status line's tooltip, names as they are.
+  void timeLeavesOutTheWaitAndTheTooltipNamesTheSkipped() {
+    tree->file("<b>x</b>/in.txt");
+    answerDelayMs = 2500;
+    run({"b", "<b>x</b>"},
+        {QString::fromUtf8(kSkipButtonText), QString::fromUtf8(kSkipButtonText)});
+    QCOMPARE(shown.size(), 2);
+    const QString state = window->statusLine->State();
+    const int at = state.indexOf(QString::fromUtf8("用时 "));
+    QVERIFY2(at >= 0, qPrintable(state));
+    const double took = state.mid(at + 3).section(QChar(' '), 0, 0).toDouble();
+    QVERIFY2(took < 2.5, qPrintable(state));  // two boxes waited 5 s between them
+    const QString tip = window->statusLine->toolTip();
+    QVERIFY2(tip.contains(QString::fromStdString(tree->path("b")).toHtmlEscaped()),
+             qPrintable(tip));
+    QVERIFY2(tip.contains(QString::fromStdString(tree->path("<b>x</b>")).toHtmlEscaped()),
+             qPrintable(tip));
+    QVERIFY(!tip.contains("<b>x"));
+    // A run with nothing skipped clears it.
+    run({}, {});
+    QTRY_VERIFY(window->Button2->isEnabled());
+    QVERIFY(window->statusLine->toolTip().isEmpty());
   }
 
   void skipAllAsksOnceAndStopAfterSkipStillStops() {

@@ -93,6 +93,17 @@ void Describe(xmlNodePtr item, const std::string& indent, std::string& out) {
   const xmlNodePtr label = parts[1];
   const bool folder = parts.size() == 3;
   std::string line;
+  // What a screen reader and the keyboard need: a tree item, its state, its toggle not read.
+  expect(Attr(item, "role") == "treeitem", "item role " + Attr(item, "role"));
+  expect(Attr(item, "tabindex") == "-1", "item tabindex " + Attr(item, "tabindex"));
+  expect(Attr(toggle, "aria-hidden") == "true", "toggle read aloud");
+  if (folder) {
+    const std::string shown = Attr(parts[2], "class") == "shown" ? "true" : "false";
+    expect(Attr(item, "aria-expanded") == shown, "aria-expanded " + Attr(item, "aria-expanded"));
+    expect(Attr(parts[2], "role") == "group", "children role " + Attr(parts[2], "role"));
+  } else {
+    expect(Attr(item, "aria-expanded") == "<none>", "leaf has aria-expanded");
+  }
 
   expect(Attr(toggle, "class") == "clsSpace", "toggle class " + Attr(toggle, "class"));
   const auto marks = Elements(toggle);
@@ -142,7 +153,12 @@ std::string Outline(const std::string& html) {
   const HtmlDoc doc = ParseHtml(html);
   std::string out;
   if (!doc) return "!unparsable";
-  for (xmlNodePtr item : Elements(Find(doc->children, "body"))) Describe(item, "", out);
+  // The rows are the tree's, inside the page's one main landmark.
+  const auto landmarks = Elements(Find(doc->children, "body"));
+  if (landmarks.size() != 1 || Attr(landmarks[0], "role") != "main") return "!no main landmark";
+  const auto trees = Elements(landmarks[0]);
+  if (trees.size() != 1 || Attr(trees[0], "role") != "tree") return "!no tree";
+  for (xmlNodePtr item : Elements(trees[0])) Describe(item, "", out);
   return out;
 }
 
@@ -192,7 +208,17 @@ std::string ElementText(xmlDocPtr doc, const char* name) {
   return node ? Text(node) : "<missing>";
 }
 
-TEST(PageHead, HoldsScriptInCommentStyleAndEmptyTitle) {
+TEST(PageHead, IsChineseAndNamedForTheRoot) {
+  for (const auto& [body, title] : std::vector<std::pair<std::string, std::string>>{
+           {Folder("/r <&>") + End() + Folder("/second") + End(), "/r <&> "}, {"", ""}}) {
+    const HtmlDoc doc = ParseHtml(Render(Document(body)));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Attr(Find(doc->children, "html"), "lang"), "zh-CN");
+    EXPECT_EQ(ElementText(doc.get(), "title"), title);
+  }
+}
+
+TEST(PageHead, HoldsScriptInCommentStyleAndTitle) {
   const HtmlDoc doc = ParseHtml(Render(Document(Folder("/r") + End())));
   ASSERT_TRUE(doc);
   std::vector<std::string> order;
@@ -201,7 +227,6 @@ TEST(PageHead, HoldsScriptInCommentStyleAndEmptyTitle) {
       order.emplace_back(reinterpret_cast<const char*>(e->name));
   }
   EXPECT_EQ(order, (std::vector<std::string>{"script", "style", "title"}));
-  EXPECT_EQ(ElementText(doc.get(), "title"), "");
 
   const std::string script = ElementText(doc.get(), "script");
   EXPECT_EQ(script.rfind("<!--", 0), 0u);
@@ -269,7 +294,9 @@ TEST(PageHead, StyleHoldsTheRulesInOrder) {
        "0px; line-height: 9px; text-align: center"},
       {"span.clsSpace > span.clsExpand", "line-height: 7px"},
       {"div.clsItem", "white-space: nowrap"},
-      {".shown", "content-visibility: auto; contain-intrinsic-size: auto 19px"},
+      {".shown",
+       "content-visibility: auto; contain-intrinsic-size: auto 0px auto 19px; width: max-content"},
+      {"div.clsItem:focus", "outline: 1px dotted black"},
   };
   EXPECT_EQ(rules, expected);
 }

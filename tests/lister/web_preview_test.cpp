@@ -313,11 +313,13 @@ class WebPreviewTest : public QObject {
   void missingDocumentKeepsWhatWasShown() {
     Harness h;
     QSignalSpy started(h.view(), &QWebEngineView::loadStarted);
-    h.preview->ShowPreview();  // before any run: nothing
+    h.preview->ShowPreview();  // before any run: how to fill the tab
     QVERIFY(!h.preview->IsBusy());
+    QTRY_VERIFY(h.text().contains(QString::fromUtf8("按“开始”")));
+    h.preview->ShowPreview();  // said once
     h.writeSample();
     QVERIFY(h.show());
-    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.count(), 2);
 
     std::remove(h.tree.path("tree.xml").c_str());
     h.preview->ShowPreview();
@@ -326,7 +328,7 @@ class WebPreviewTest : public QObject {
 
     h.write(Folder("/again") + End());  // every showing renders the document afresh
     QVERIFY(h.show());
-    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.count(), 3);
     QCOMPARE(h.js(kToggles).toString(), QString("."));
     // The page came from memory: nothing but the document and the stylesheet in the folder.
     std::vector<std::string> names;
@@ -368,7 +370,7 @@ class WebPreviewTest : public QObject {
     QCOMPARE(h.js("document.querySelectorAll('.clsItem').length").toInt(), 5);
     h.tree.file("tree.xsl", "<xsl:stylesheet");
     QVERIFY(h.show());
-    QVERIFY(h.text().startsWith("Cannot show tree.xml: cannot read stylesheet "));
+    QVERIFY(h.text().startsWith("无法显示 tree.xml：cannot read stylesheet "));
     QCOMPARE(h.js("document.querySelectorAll('.clsItem').length").toInt(), 0);
 
     // A document with declarations is refused, whichever stylesheet; the message says why.
@@ -381,7 +383,7 @@ class WebPreviewTest : public QObject {
                 "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;"
                 "&b;&b;&b;\">]><TreeView><Tree Text=\"&c;\"/></TreeView>");
     QVERIFY(h.show());
-    QCOMPARE(h.text(), QString::fromStdString("Cannot show tree.xml: " + h.tree.path("tree.xml") +
+    QCOMPARE(h.text(), QString::fromStdString("无法显示 tree.xml：" + h.tree.path("tree.xml") +
                                               " holds a document type declaration, which tree "
                                               "documents never have"));
     QVERIFY(!h.text().contains("aaaaaaaa"));
@@ -390,7 +392,7 @@ class WebPreviewTest : public QObject {
     h.tree.file("elsewhere/tree.xsl", std::string(lister::CarriedStylesheet()));
     h.tree.file("tree.xml", Document(Folder("/r") + End(), h.tree.path("elsewhere/tree.xsl")));
     QVERIFY(h.show());
-    QVERIFY(h.text().startsWith("Cannot show tree.xml: cannot read stylesheet "));
+    QVERIFY(h.text().startsWith("无法显示 tree.xml：cannot read stylesheet "));
   }
 
   void fileLinkOpensTheFileOnTheDesktop() {
@@ -527,7 +529,7 @@ class WebPreviewTest : public QObject {
     QTest::qWait(300);
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(shown.wait(30000));
-    QCOMPARE(h.text(), QString("Cannot show tree.xml: the transformation was cancelled"));
+    QCOMPARE(h.text(), QString("无法显示 tree.xml：已取消生成网页"));
     QTRY_COMPARE(childTransforms(), 0);
   }
 
@@ -541,7 +543,7 @@ class WebPreviewTest : public QObject {
       QTest::qWait(300);
       h.window.hide();  // as the tab sheet is hidden when the other tab is chosen
       QVERIFY(shown.wait(30000));
-      QCOMPARE(h.text(), QString("Cannot show tree.xml: the transformation was cancelled"));
+      QCOMPARE(h.text(), QString("无法显示 tree.xml：已取消生成网页"));
     }
     Harness h;
     h.writeSample();

@@ -3,6 +3,7 @@
 // documents, and the HTML export.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,7 +255,49 @@ TEST(Transform, TenThousandLevelsRenderWithEitherStylesheet) {
     Fixture fixture(xsl, Chain(kLevels));
     const std::string page = lister::TransformTreeDocument(fixture.xml());
     EXPECT_EQ(Count(page, "class=\"clsItem\""), kLevels + 1u);
-    EXPECT_EQ(Count(page, "</div>"), 2 * kLevels + 1u);
+    // Each folder closes two divs, the file one, and the tree and its main landmark two more.
+    EXPECT_EQ(Count(page, "</div>"), 2 * kLevels + 3u);
+  }
+}
+
+// A chain whose folders' texts are their whole paths, as a run writes them, streamed as the
+// command line streams its page: the document grows with the square of the depth, and the
+// memory the page takes must not. Neither the held folders' texts nor the rows handed on when
+// the chain ends at once may add up over the levels (16 MB of texts here).
+TEST(Transform, DeepChainOfPathsStreamsInLittleMemory) {
+  constexpr int kLevels = 4000;
+  std::size_t largestPiece = 0, heapPeak = 0, pageBytes = 0;
+  const std::size_t heapBefore = mallinfo2().uordblks;
+  lister::CarriedPageStream page("chain.html", [&](std::string_view bytes) {
+    largestPiece = std::max(largestPiece, bytes.size());
+    pageBytes += bytes.size();
+    heapPeak = std::max(heapPeak, mallinfo2().uordblks);
+  });
+  std::string path, piece = Head();
+  std::size_t documentBytes = 0;
+  const auto feed = [&](bool always) {
+    if (!always && piece.size() < (1 << 16)) return;
+    documentBytes += piece.size();
+    page.Feed(piece);
+    piece.clear();
+  };
+  for (int i = 0; i < kLevels; ++i) {
+    piece += Folder(path += "/d");
+    feed(false);
+  }
+  piece += File(path + "/f", "f");
+  for (int i = 0; i < kLevels; ++i) {
+    piece += End();
+    feed(false);
+  }
+  piece += Tail();
+  feed(true);
+  page.Finish();
+  EXPECT_GT(pageBytes, documentBytes);
+  EXPECT_LT(largestPiece, std::size_t{8} << 20);
+  // mallinfo2 says nothing under a sanitiser's allocator; the pieces' size still holds.
+  if (heapPeak > heapBefore) {
+    EXPECT_LT(heapPeak - heapBefore, std::size_t{8} << 20);
   }
 }
 

@@ -176,6 +176,23 @@ class WindowAccessTest : public QObject {
     tree.reset();
   }
 
+  // Only the window is a window to a screen reader: its panels are panels, and the status
+  // line is the status bar whose changes are told.
+  void windowPanelsAndStatusLineHaveTheirRoles() {
+    QAccessibleInterface* main = Of(window.get());
+    QVERIFY(main);
+    QCOMPARE(main->role(), QAccessible::Window);
+    for (QFrame* panel : window->findChildren<QFrame*>()) {
+      QAccessibleInterface* a = Of(panel);
+      if (a && panel->metaObject()->className() == QByteArray("PanelFrame")) {
+        QCOMPARE(a->role(), QAccessible::Pane);
+      }
+      if (a) QVERIFY2(a->role() != QAccessible::Window, panel->metaObject()->className());
+    }
+    QCOMPARE(Of(window->statusLine)->role(), QAccessible::StatusBar);
+    QCOMPARE(Of(window->statusLine)->text(QAccessible::Name), QString::fromUtf8("状态"));
+  }
+
   void paneOffersItsTextCaretAndSelection() {
     run();
     QAccessibleInterface* pane = Of(window->RichEdit1);

@@ -3,10 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QtTest>
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +33,8 @@
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
 #include "lister/app/line_pane.h"
+#include "lister/app/path_box.h"
+#include "lister/app/status_line.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/user_prompts.h"
 #include "lister/app/web_preview.h"
@@ -115,6 +123,75 @@ class WindowTest : public QObject, protected WindowFixture {
       if (order.contains(next) && !seen.contains(next)) seen << next;
     }
     QCOMPARE(seen, order);
+  }
+
+  // "位置": a folder typed there becomes the one Start walks; a file is refused with a word
+  // why; a folder dropped on the window is chosen the same way.
+  void pathBoxAndDropChooseTheFolder() {
+    TFMain& w = *window;
+    const std::string before = w.DirectoryListBox1->Directory();
+    TempTree place;
+    // Choosing a folder makes it the current one: it goes back before the folder is removed.
+    const auto back = qScopeGuard([&] { w.DirectoryListBox1->SetDirectory(before); });
+    place.file("sub/deeper/x.txt").file("a-file.txt");
+    QCOMPARE(w.PathBox1->accessibleName(), QString::fromUtf8("位置"));
+    const QString sub = QString::fromStdString(place.path("sub"));
+    w.PathBox1->setFocus();
+    w.PathBox1->setText(sub + "/deeper/..");
+    QTest::keyClick(w.PathBox1, Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(w.DirectoryListBox1->Directory()), sub);
+    QVERIFY2(w.statusLine->Root().endsWith(sub), qPrintable(w.statusLine->Root()));
+
+    const QString file = QString::fromStdString(place.path("a-file.txt"));
+    w.PathBox1->setText(file);
+    QTest::keyClick(w.PathBox1, Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(w.DirectoryListBox1->Directory()), sub);
+    QCOMPARE(w.statusLine->State(), QString::fromUtf8("不是文件夹：") + file);
+
+    const QString deeper = QString::fromStdString(place.path("sub/deeper"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(deeper)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    QCOMPARE(QString::fromStdString(w.DirectoryListBox1->Directory()), deeper);
+    // A file dragged in is not taken.
+    QMimeData fileData;
+    fileData.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent fileEnter(QPoint(5, 5), Qt::CopyAction, &fileData, Qt::LeftButton,
+                              Qt::NoModifier);
+    fileEnter.ignore();
+    QApplication::sendEvent(&w, &fileEnter);
+    QVERIFY(!fileEnter.isAccepted());
+  }
+
+  // Save says where it saved, and its dialog opens in the folder Start walks.
+  void saveOpensInTheWalkedFolderAndSaysWhereItSaved() {
+    struct Saver : QtUserPrompts {
+      QString folder, answer;
+      QString AskSaveFileName(QFileDialog& dialog) override {
+        folder = dialog.directory().absolutePath();
+        return answer;
+      }
+    } saver;
+    TFMain& w = *window;
+    const std::string before = w.DirectoryListBox1->Directory();
+    TempTree place;
+    const auto back = qScopeGuard([&] {
+      w.DirectoryListBox1->SetDirectory(before);
+      w.SetPrompts(nullptr);
+    });
+    place.file("x.txt");
+    w.DirectoryListBox1->SetDirectory(place.root());
+    w.SetPrompts(&saver);
+    saver.answer = QString::fromStdString(place.path("<i>saved&amp;.txt"));
+    w.Button1Click();
+    QCOMPARE(QDir(saver.folder).canonicalPath(),
+             QDir(QString::fromStdString(place.root())).canonicalPath());
+    QCOMPARE(w.statusLine->State(), QString::fromUtf8("已保存到 ") + saver.answer);
+    QVERIFY(QFileInfo::exists(saver.answer));
   }
 
   void startsInTheFolderTheProgramWasStartedIn() {
