@@ -63,15 +63,6 @@ void TreeWalk::WalkDir(const std::string& path) {
   drawers_.assign(1,
                   std::make_shared<const FolderDrawer>(setup_.options, setup_.document != nullptr));
   fixed_ = setup_.readers > 0 && setup_.options.Fixed();
-  // However the walk ends, the lines held by the outputs are written (the walk's folders whose
-  // bytes they hold are let go only after that).
-  struct ReleaseAtEnd {
-    WalkSetup& setup;
-    ~ReleaseAtEnd() {
-      setup.text.Release();
-      if (setup.document) setup.document->Release();
-    }
-  } releaseAtEnd{setup_};
   std::function<void()> beforeReuse;
   if (fixed_) {
     beforeReuse = [this] {
@@ -86,6 +77,15 @@ void TreeWalk::WalkDir(const std::string& path) {
         drawer->Draw(folder, folder.path, drawn);
       },
       std::move(beforeReuse));
+  // However the walk ends, the lines held by the outputs are written while the walk's folders
+  // whose bytes they hold are still there: declared after the steps, this goes first.
+  struct ReleaseAtEnd {
+    WalkSetup& setup;
+    ~ReleaseAtEnd() {
+      setup.text.Release();
+      if (setup.document) setup.document->Release();
+    }
+  } releaseAtEnd{setup_};
   // Leaving, also by an exception, stops the reading threads and waits for them.
   Walk(steps);
 }

@@ -192,6 +192,9 @@ TEST_F(ListingTest, FolderThatCannotBeEnteredIsSkippedUnlessAskedToStop) {
   EXPECT_EQ(stopped.err, "ramivue: " + locked + ": File access denied\n");
   EXPECT_EQ(ReadFile(t.path("o/t.xml")), "earlier");  // an abandoned run writes no document
   EXPECT_EQ(ReadFile(t.path("o/t.json")), "earlier");
+  // The text tree keeps the lines drawn before the run ended, whole (they were held by the walk
+  // that the abandoned run let go).
+  EXPECT_EQ(ReadFile(t.path("o/t.txt")), Render(root, {"f a.txt", "f b.LOG", "e skip"}).text);
 
   // Going on is the default; --keep-going is still taken, and changes nothing.
   using Strings = std::vector<std::string>;
