@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     return extractor::CommandLineMain(args, extractor::ProgramName(argv[0]), std::cout, std::cerr);
   } catch (const std::bad_alloc&) {
     // Unwound: the list's twin and the empty list made at the start are gone.
-    std::cerr << "out of memory\n" << std::flush;
+    std::cerr << extractor::ProgramName(argv[0]) << ": out of memory\n" << std::flush;
     return 1;
   }
 }

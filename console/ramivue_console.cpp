@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return lister::CommandLineMain(args, 1, 2);
   } catch (const std::bad_alloc&) {
     // Unwound: every output's twin is gone and an earlier file stays whole.
-    platform::WriteToStream(2, "out of memory\n", "standard error");
+    platform::WriteToStream(2, "ramivue: out of memory\n", "standard error");
     return 1;
   }
 }
