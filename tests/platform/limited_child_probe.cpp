@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/limited_child.h"
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "print" && argc > 2) {
@@ -20,6 +22,18 @@ int main(int argc, char** argv) {
     std::fputs("ready", stdout);
     std::fflush(stdout);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  if (mode == "parent" && argc > 2) {
+    // Starts the probe at argv[2] spinning as its own limited child, passes on its "ready" and
+    // ends at once, leaving that child to the system.
+    platform::RunProgramInChild(argv[2], {"spin"},
+                                [](std::string_view bytes) {
+                                  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+                                  std::fflush(stdout);
+                                  std::_Exit(0);
+                                },
+                                {});
+    return 1;
   }
   if (mode == "eat") {
     // Up to 256 MiB, every page touched; a failed allocation is status 3.
@@ -35,6 +49,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fputs("usage: limited_child_probe print TEXT... | exit N | spin | eat\n", stderr);
+  std::fputs("usage: limited_child_probe print TEXT... | exit N | spin | eat | parent PROBE\n",
+             stderr);
   return 2;
 }

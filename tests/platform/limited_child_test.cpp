@@ -129,7 +129,17 @@ TEST(LimitedChild, AProgramThatCannotStartThrows) {
                platform::SystemError);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// A child dies with the process that started it, however that process ends: the probe's own
+// child holds this test's pipe, which closes only when that child is gone.
+TEST(LimitedChild, DiesWithItsParent) {
+  const ProbeRun run = RunProbe({"parent", Probe()}, {0, std::chrono::minutes(1)}, false);
+  EXPECT_EQ(run.output, "ready");
+  EXPECT_EQ(run.result.end, ChildEnd::Exited);
+}
+
+#else
 
 [[noreturn]] void Spin() {
   for (;;) pause();
