@@ -2,6 +2,7 @@
 
 #include "command_line/option_table.h"
 #include "platform/text.h"
+#include "platform/walk_choices.h"
 
 namespace extractor {
 namespace {
@@ -33,6 +34,13 @@ Option Progress(std::string_view name, std::string_view help) {
   o.exclusiveGroup = 1;
   return o;
 }
+// The walk's own options, alike in both programs: their names and help from the walk.
+Option WalkChoice(std::size_t row) {
+  const platform::OptionHelp& help = platform::WalkChoiceHelp()[row];
+  Option o{help.name, {}, help.text};
+  o.shortName = help.shortName;
+  return o;
+}
 Option Help() {
   Option o{"--help", {}, "show this text"};
   o.shortName = "-h";
@@ -55,6 +63,9 @@ const Row kOptions[] = {
     {Exclude(), [](CommandLine& l, std::string_view v) { l.rules.exclude.emplace_back(v); }},
     {Depth(),
      [](CommandLine& l, std::string_view v) { l.rules.maxDepth = command_line::Count(v); }},
+    {WalkChoice(0), [](CommandLine& l, std::string_view) { l.walk.oneFileSystem = true; }},
+    {WalkChoice(1), [](CommandLine& l, std::string_view) { l.walk.gitignore = true; }},
+    {WalkChoice(2), [](CommandLine& l, std::string_view) { l.walk.follow = true; }},
     {Switch("--csv",
             "write CSV records (name,path,size,modified,path_bytes) in place of the lines"),
      [](CommandLine& l, std::string_view) { l.csv = true; }},

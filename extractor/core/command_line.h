@@ -21,6 +21,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   ExtractRules rules;            // --exclude, --max-depth
+  platform::WalkChoices walk;    // --one-file-system, --gitignore, --follow
   bool csv = false;              // CSV records in place of the lines and the summary
   bool csvRaw = false;           // with csv: fields as they are, formulas not neutralised
   bool csvBom = false;           // with csv: a byte-order mark first

@@ -72,11 +72,19 @@ int RunCommandLine(const CommandLine& line, std::string_view program, std::ostre
     };
   }
   if (progressLine) hooks.status = update;
+  std::uint64_t unreadIgnoreFiles = 0;
+  hooks.unreadIgnoreFile = [&](const platform::SystemError& unread) {
+    ++unreadIgnoreFiles;
+    if (progressLine) progressLine->Erase();
+    say("cannot read " + platform::DisplayText(unread.path()) + ": " +
+        platform::SystemMessage(unread.error()));
+  };
   int status = 0;
   try {
     ExtractListing listing{
         line.rules, line.csv ? ListFormat::Csv : ListFormat::Lines, {line.csvRaw, line.csvBom}};
     if (toStream) listing.streamFd = outFd;
+    listing.walk = line.walk;
     Extraction extraction(line.options, count, std::move(hooks),
                           platform::WalkRules::DefaultWalkThreads(), std::move(listing));
     extraction.ExtractToFile(*folder, toStream ? "standard output" : output);
@@ -95,7 +103,7 @@ int RunCommandLine(const CommandLine& line, std::string_view program, std::ostre
   }
   if (progressLine) progressLine->Erase();
   // The list is whole but for the folders named above: not all was listed.
-  if (status == 0 && counts.skipped > 0) status = 1;
+  if (status == 0 && (counts.skipped > 0 || unreadIgnoreFiles > 0)) status = 1;
   counts.files = static_cast<std::uint64_t>(count);
   if (summary) err << SummaryLine(counts, std::chrono::steady_clock::now() - started) << "\n";
   return status;

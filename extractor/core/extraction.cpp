@@ -97,6 +97,7 @@ void Extraction::ExtractToFile(const FolderChain& folder, const std::string& out
     }
     // The records carry each file's size and time, read with the listing.
     if (csv) rules.sizes = platform::WalkSizes::Always;
+    rules.choices = listing_.walk;
     if (hooks_.waiting) {
       rules.waiting = [this] {
         hooks_.waiting();
@@ -142,6 +143,11 @@ void Extraction::ExtractFolders(Steps& steps) {
       case platform::WalkStep::Begin:
         if (step.Depth() > 0 && hooks_.entered) hooks_.entered(steps.Path());
         if (folder.error) Unlisted(steps.Path(), folder.error);
+        if (hooks_.unreadIgnoreFile) {
+          for (const platform::SystemError& unread : folder.unreadIgnoreFiles) {
+            hooks_.unreadIgnoreFile(unread);
+          }
+        }
         continue;
       case platform::WalkStep::End: continue;
       case platform::WalkStep::Entry: break;

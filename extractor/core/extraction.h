@@ -13,7 +13,9 @@
 #include "extractor/core/extract_rules.h"
 #include "extractor/core/folder_chain.h"
 #include "extractor/core/name_list.h"
+#include "platform/error.h"
 #include "platform/walk.h"
+#include "platform/walk_choices.h"
 #include "platform/walk_steps.h"
 
 namespace extractor {
@@ -52,6 +54,9 @@ struct ExtractHooks {
   /// Runs about every 20 ms while the walk waits for a folder still being read (a folder of a
   /// million entries takes a second), so that a window can repaint; empty: the walk just waits.
   std::function<void()> waiting;
+  /// An ignore file that exists but could not be read (WalkChoices::gitignore), at the folder
+  /// it belongs to; its rules are left out and the walk goes on.
+  std::function<void(const platform::SystemError& unread)> unreadIgnoreFile;
 };
 
 /// How the list is written.
@@ -66,6 +71,7 @@ struct ExtractListing {
   ListFormat format = ListFormat::Lines;
   CsvForm csv;        // with ListFormat::Csv
   int streamFd = -1;  // the list goes to this open descriptor (standard output), not to a file
+  platform::WalkChoices walk = {};  // one file system, .gitignore, following links
 };
 
 /// The lines of one folder's files in listing order, made on a reading thread of the walk, and

@@ -49,6 +49,13 @@ Option Depth() {
   o.check = command_line::WholeNumberFromOne;
   return o;
 }
+// The walk's own options, alike in both programs: their names and help from the walk.
+Option WalkChoice(std::size_t row) {
+  const platform::OptionHelp& help = platform::WalkChoiceHelp()[row];
+  Option o{help.name, {}, help.text};
+  o.shortName = help.shortName;
+  return o;
+}
 Option Help() {
   Option o{"--help", {}, "show this text"};
   o.shortName = "-h";
@@ -85,6 +92,9 @@ const Row kOptions[] = {
     {Exclude(), [](CommandLine& c, std::string_view v) { c.rules.exclude.emplace_back(v); }},
     {Depth(),
      [](CommandLine& c, std::string_view v) { c.rules.maxDepth = command_line::Count(v); }},
+    {WalkChoice(0), [](CommandLine& c, std::string_view) { c.walk.oneFileSystem = true; }},
+    {WalkChoice(1), [](CommandLine& c, std::string_view) { c.walk.gitignore = true; }},
+    {WalkChoice(2), [](CommandLine& c, std::string_view) { c.walk.follow = true; }},
     {Switch("--stop-at-error", "end the run at a folder that cannot be entered, as the window"),
      [](CommandLine& c, std::string_view) { c.stopAtError = true; }},
     {Switch("--keep-going", "go on past a folder that cannot be entered, naming it (the default)"),

@@ -171,6 +171,14 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   listing.events = events.Empty() ? nullptr : &events;
   listing.readSizes = summary;
   std::uint64_t skipped = 0;
+  listing.choices = command.walk;
+  std::uint64_t unreadIgnoreFiles = 0;
+  listing.unreadIgnoreFile = [&](const platform::SystemError& unread) {
+    if (progressLine) progressLine->Erase();
+    say("cannot read " + platform::DisplayText(unread.path()) + ": " +
+        platform::SystemMessage(unread.error()));
+    ++unreadIgnoreFiles;
+  };
   if (!command.stopAtError) {
     listing.unreadable = [&](const std::string& path, int error) {
       if (progressLine) progressLine->Erase();
@@ -182,7 +190,8 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   const RunOutcome outcome = RunTree(root, setup, listing);
   if (progressLine) progressLine->Erase();
   const bool abandoned = outcome.status == RunOutcome::Status::Abandoned;
-  int status = outcome.status == RunOutcome::Status::Done && skipped == 0 ? 0 : 1;
+  int status =
+      outcome.status == RunOutcome::Status::Done && skipped == 0 && unreadIgnoreFiles == 0 ? 0 : 1;
   // Every output that fails is named: a write fails after the file was made.
   const auto cannotWrite = [&](const std::string& name, int error) {
     say(command_line::CannotWrite(name, error));

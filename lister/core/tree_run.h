@@ -51,6 +51,10 @@ struct RunListing {
   bool readSizes = false;
   /// Asked, with the folder's path and the errno, when a folder cannot be entered; empty: stop.
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
+  /// One file system, .gitignore, following links; and who is told of an ignore file that
+  /// cannot be read (see WalkSetup).
+  platform::WalkChoices choices = {};
+  std::function<void(const platform::SystemError& unread)> unreadIgnoreFile = nullptr;
 };
 
 struct RunOutcome {

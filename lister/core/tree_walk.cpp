@@ -39,6 +39,7 @@ platform::WalkRules TreeWalk::Rules() {
     rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
   }
   rules.threads = setup_.readers;
+  rules.choices = setup_.choices;
   // A window's events go on, and Stop is heard, while a large folder is read.
   if (setup_.whileWaiting) {
     rules.waiting = [this] {
@@ -119,6 +120,11 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
   const std::string& path = steps.Path();
   if (setup_.events) setup_.events->OpenFolder(path, step.Depth() == 0 ? path : name_);
   if (setup_.progress) setup_.progress->folder = path;
+  if (setup_.unreadIgnoreFile) {
+    for (const platform::SystemError& unread : step.folder->unreadIgnoreFiles) {
+      setup_.unreadIgnoreFile(unread);
+    }
+  }
   const RunOptions& options = setup_.options;
   DrawnFolder& drawn = *step.made;
   if (!fixed_ && !(drawn.by->SameFiles(options) && drawn.by->SameFileLines(options))) {

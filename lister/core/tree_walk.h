@@ -43,6 +43,11 @@ struct WalkSetup {
   RunProgress* progress = nullptr;
   /// Runs while the walk waits for a folder still being read (see RunSetup); empty: none.
   std::function<void()> whileWaiting = nullptr;
+  /// One file system, .gitignore, following links (see platform::WalkRules::choices).
+  platform::WalkChoices choices = {};
+  /// Told each ignore file that exists but could not be read (WalkChoices::gitignore), on the
+  /// walk's thread at the folder it belongs to; empty: nobody is told.
+  std::function<void(const platform::SystemError& unread)> unreadIgnoreFile = nullptr;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left

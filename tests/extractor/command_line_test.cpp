@@ -102,7 +102,8 @@ TEST(CommandLine, UsageNamesEveryOptionOnce) {
   const std::string usage = extractor::Usage("kestrin");
   EXPECT_EQ(usage.rfind("Usage: kestrin --extract FOLDER [--output FILE] [--full-path] "
                         "[--subfolders] [--extension] [--hidden] [--exclude MASK] "
-                        "[--max-depth N] [--csv] [--csv-raw] [--csv-bom] [--summary] "
+                        "[--max-depth N] [--one-file-system] [--gitignore] [--follow] "
+                        "[--csv] [--csv-raw] [--csv-bom] [--summary] "
                         "[--progress] [--no-progress]\n",
                         0),
             0u)

@@ -173,6 +173,36 @@ TEST(Walk, ReadersGiveTheWalkInStepWhateverTheirNumberAndLimits) {
   }
 }
 
+// The walk's choices, made on the reading threads (ignore rules shared down the tree, the way
+// down for loops), give the walk in step whatever the readers and limits.
+TEST(Walk, ChoicesGiveTheWalkInStepWhateverTheReaders) {
+  TempTree t;
+  t.folder(".git").file(".gitignore", "*.log\n/d1/\n").file("d0/a.log").file("d0/a.txt");
+  t.file("d0/.gitignore", "!a.log\ns/\n").file("d0/s/x.txt").file("d1/y.txt");
+  for (int i = 2; i < 12; ++i) t.file("d" + std::to_string(i) + "/k/z.log");
+  t.link("d2/k/loop", "../..").link("d3/to0", "../d0").link("d4/self", ".");
+  const auto choices = [](WalkRules rules) {
+    rules.choices.gitignore = true;
+    rules.choices.follow = true;
+    rules.choices.oneFileSystem = true;
+    return rules;
+  };
+  const Walked inStep = WalkAll(t.root(), choices(Rules(0)));
+  EXPECT_NE(inStep.text.find("  a.log\n"), std::string::npos) << inStep.text;  // kept again
+  EXPECT_EQ(inStep.text.find("z.log\n"), std::string::npos) << inStep.text;    // all skipped
+  EXPECT_NE(inStep.text.find("  d1/ skip\n"), std::string::npos) << inStep.text;
+  EXPECT_NE(inStep.text.find("  s/ skip\n"), std::string::npos) << inStep.text;
+  EXPECT_NE(inStep.text.find("  loop@\n"), std::string::npos) << inStep.text;  // shown only
+  EXPECT_NE(inStep.text.find("  self@\n"), std::string::npos) << inStep.text;
+  EXPECT_NE(inStep.text.find("  to0@ enter\n"), std::string::npos) << inStep.text;
+  for (const std::size_t threads : {1, 4, 16}) {
+    for (const bool tight : {false, true}) {
+      const Walked ahead = WalkAll(t.root(), choices(tight ? Tight(threads) : Rules(threads)));
+      EXPECT_TRUE(ahead.text == inStep.text) << threads << " threads:\n" << ahead.text;
+    }
+  }
+}
+
 TEST(Walk, SizesAreRightWhenTheHintChangesDuringTheWalk) {
   TempTree t;
   MakeHostile(t);

@@ -26,7 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/folder.h"
+#include "platform/walk_choices.h"
 
 namespace platform {
 
@@ -34,7 +36,8 @@ namespace platform {
 enum class Visit : std::uint8_t {
   Skip,   // left out: no line, never entered (a hidden folder, an excluded name)
   Show,   // shown but not entered (a file, a link to a folder, a folder beyond a depth limit)
-  Enter,  // a folder the walk goes into; only real folders (EntryKind::Folder) are entered
+  Enter,  // a folder the walk goes into; only real folders (EntryKind::Folder) are entered,
+          // and links to folders when the walk follows them
 };
 
 /// The folder whose entries a rule is asked about.
@@ -75,6 +78,9 @@ struct WalkFolder {
   /// back emptied by Clear() before anything else is read into it, so no folder ever carries
   /// what was made of another.
   std::unique_ptr<WalkMade> made;
+  /// With WalkChoices::gitignore: the ignore files of this folder (of the root, also those
+  /// above it in its repository) that exist but could not be read; their rules are left out.
+  std::vector<SystemError> unreadIgnoreFiles;
   /// The walk's own: which of its threads made this folder's memory.
   std::size_t maker = 0;
   /// Set while `prepare` runs: true once the walk is being dropped, when nothing it makes is
@@ -99,6 +105,11 @@ struct WalkRules {
   /// to call from several at once). An empty rule enters every real folder and shows the rest.
   std::function<Visit(const Entry& entry, const WalkPlace& folder)> visit;
   WalkSizes sizes = WalkSizes::Never;
+  /// One file system, git's ignore rules, following links: applied by the walk before `visit`
+  /// is asked (an ignored entry is skipped; with `follow` a link to a folder is offered to it
+  /// as a folder) and after (a folder to enter on another file system, or already on the way
+  /// down, is shown instead).
+  WalkChoices choices;
   bool sizesWanted = false;  // the first hint, for WalkSizes::Hint
   /// Runs on the reading thread once a folder is read (its visits and sizes filled in), to
   /// do work of the consumer's that needs nothing but the folder: it may set `made`. Never

@@ -21,6 +21,7 @@
 //   given, taken, threads           the consumer alone
 #include "walk_state.h"
 
+#include "platform/ignore_files.h"
 #include "processors.h"
 
 namespace platform {
@@ -46,6 +47,14 @@ Walk::Walk(Folder root, WalkRules rules) : state_(std::make_unique<State>(std::m
   State& s = *state_;
   s.root = new Node;
   s.rootPath = root.path();
+  const WalkChoices& choices = s.rules.choices;
+  if (choices.oneFileSystem || choices.follow) s.rootId = root.Identity();
+  if (choices.follow) s.root->way = WayDown::Step(nullptr, s.rootId);
+  if (choices.gitignore) {
+    IgnoreStart start = IgnoreRulesAt(s.rootPath);
+    s.root->ignore = std::move(start.rules);
+    s.rootIgnoreUnread = std::move(start.unread);
+  }
   s.root->folder = s.Share(std::move(root));
   s.head = s.tail = s.unreadHead = s.unreadTail = s.root;
   s.slowReaders = s.rules.MostReaders() - s.rules.threads;

@@ -58,14 +58,15 @@ bool Walk::State::CloseHeldFolders(std::size_t keep) {
 }
 
 std::shared_ptr<const Folder> Walk::State::OpenBelow(const Folder& parent, const std::string& name,
-                                                     const Node* node, const std::string* joined) {
+                                                     bool link, const Node* node,
+                                                     const std::string* joined) {
   if (count->open.load(std::memory_order_relaxed) >= rules.maxOpen) {
     Locked guard(*this);
     CloseHeldFolders(rules.maxOpen / 4);
   }
   for (int waits = 0;; ++waits) {
     try {
-      return Share(parent.OpenChild(name, joined ? *joined : Join(parent.path(), name)));
+      return Share(parent.OpenChild(name, joined ? *joined : Join(parent.path(), name), link));
     } catch (const SystemError& e) {
       if (!IsShortOfHandles(e.error())) throw;
       {
@@ -106,7 +107,7 @@ std::shared_ptr<const Folder> Walk::State::ParentFolder(Node* node) {
   const std::size_t keep = std::max<std::size_t>(rules.maxOpen / 4, 1);
   for (std::size_t i = chain.size(); i-- > 0;) {
     Node* n = chain[i];
-    from = OpenBelow(*from, n->name, node);
+    from = OpenBelow(*from, n->name, n->link, node);
     if (i >= keep) continue;
     Locked guard(*this);
     if (n->pending > 0 && !n->folder) {

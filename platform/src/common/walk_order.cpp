@@ -16,6 +16,7 @@ Node* Walk::State::Finish(Node* node, std::unique_ptr<WalkFolder> result,
       child->parent = node;
       child->name = result->entries[i].name;
       child->depth = node->depth + 1;
+      child->link = result->entries[i].kind == EntryKind::FolderLink;
       children.push_back(child);
     }
   }

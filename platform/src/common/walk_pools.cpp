@@ -15,6 +15,7 @@ std::unique_ptr<WalkFolder> Walk::State::FolderToReadInto(std::size_t maker) {
   f->modified.clear();
   f->sizesRead = false;
   f->unsized.clear();
+  f->unreadIgnoreFiles.clear();
   f->folder.reset();
   // Emptied here, before the read, so that a folder that cannot be entered, which never
   // reaches `prepare`, carries nothing of the folder read into this memory before.
@@ -26,6 +27,8 @@ void Walk::State::Release(Node* n) {
   while (n && n->state == Node::State::Taken && n->live == 0 && n != root) {
     Node* parent = n->parent;
     DropOpen(n);
+    n->ignore.reset();  // the folders above keep theirs only while a node below needs them
+    n->way.reset();
     if (n->maker < spentNodes.size() && spentNodes[n->maker].size() < kMostSpentNodes) {
       spentNodes[n->maker].push_back(n);
     } else {

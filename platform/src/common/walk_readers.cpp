@@ -5,6 +5,7 @@
 #include "disk_reads.h"
 #include "platform/error.h"
 #include "platform/fault.h"
+#include "platform/ignore_files.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -26,7 +27,7 @@ Node* Walk::State::Read(Node* node, std::size_t maker) {
       try {
         auto parent = ParentFolder(node);
         JoinInto(result->path, parent->path(), node->name);
-        folder = OpenBelow(*parent, node->name, node, &result->path);
+        folder = OpenBelow(*parent, node->name, node->link, node, &result->path);
         opened = Clock::now();
       } catch (const Starved&) {
         Retreat(node);
@@ -42,7 +43,7 @@ Node* Walk::State::Read(Node* node, std::size_t maker) {
     }
     if (folder && !cancelFlag.load(std::memory_order_relaxed)) {
       listed = true;
-      List(*result, folder);
+      List(*result, folder, node);
       NoteWait(opened - started, Clock::now() - opened, result->entries.size(), result->path);
     }
   } catch (...) {
@@ -81,22 +82,19 @@ std::string Walk::State::PathOf(const Node* node) const {
   return path;
 }
 
-void Walk::State::List(WalkFolder& out, const std::shared_ptr<const Folder>& folder) {
+void Walk::State::List(WalkFolder& out, const std::shared_ptr<const Folder>& folder, Node* node) {
   folder->ListInto(out.entries, &out.error, &cancelFlag);
   if (cancelFlag.load(std::memory_order_relaxed)) {
     out.entries.clear();  // the walk is being dropped
     return;
   }
+  ChoicesOf(out, *folder, node);
   out.visits.resize(out.entries.size());
-  const WalkPlace place{out.path, out.depth};
   bool files = false;
   for (std::size_t i = 0; i < out.entries.size(); ++i) {
-    const Entry& e = out.entries[i];
-    Visit v = rules.visit ? rules.visit(e, place)
-                          : (e.kind == EntryKind::Folder ? Visit::Enter : Visit::Show);
-    if (v == Visit::Enter && e.kind != EntryKind::Folder) v = Visit::Show;
+    const Visit v = VisitEntry(out, i, *folder, node);
     out.visits[i] = v;
-    files = files || (!e.IsFolder() && v != Visit::Skip);
+    files = files || (!out.entries[i].IsFolder() && v != Visit::Skip);
   }
   if (files && rules.sizes != WalkSizes::Never) {
     bool now = rules.sizes == WalkSizes::Always || sizesWanted.load(std::memory_order_relaxed);
@@ -121,6 +119,51 @@ void Walk::State::List(WalkFolder& out, const std::shared_ptr<const Folder>& fol
     }
     out.dropped = nullptr;
   }
+}
+
+void Walk::State::ChoicesOf(WalkFolder& out, const Folder& folder, Node* node) {
+  const WalkChoices& choices = rules.choices;
+  if (choices.follow && node != root)
+    node->way = WayDown::Step(node->parent->way, folder.Identity());
+  if (!choices.gitignore) return;
+  if (node == root) {
+    out.unreadIgnoreFiles = rootIgnoreUnread;
+    return;
+  }
+  bool hasGitignore = false;
+  bool hasGit = false;
+  for (const Entry& e : out.entries) {
+    hasGitignore = hasGitignore || e.name == ".gitignore";
+    hasGit = hasGit || e.name == ".git";
+  }
+  // Parsed once here, on the reading thread; the folders below share the result.
+  node->ignore = IgnoreRulesBelow(node->parent->ignore, node->name, out.path, hasGitignore, hasGit,
+                                  out.unreadIgnoreFiles);
+}
+
+Visit Walk::State::VisitEntry(WalkFolder& out, std::size_t i, const Folder& folder,
+                              const Node* node) {
+  const WalkChoices& choices = rules.choices;
+  Entry& e = out.entries[i];
+  // Git sees a link to a folder as a file.
+  if (node->ignore && node->ignore->Ignored(e.name, e.kind == EntryKind::Folder)) {
+    return Visit::Skip;
+  }
+  const bool link = choices.follow && e.kind == EntryKind::FolderLink;
+  const WalkPlace place{out.path, out.depth};
+  // A link followed is offered to the rule as the folder it leads to.
+  if (link) e.kind = EntryKind::Folder;
+  Visit v = rules.visit ? rules.visit(e, place)
+                        : (e.kind == EntryKind::Folder ? Visit::Enter : Visit::Show);
+  if (link) e.kind = EntryKind::FolderLink;
+  if (v == Visit::Enter && e.kind != EntryKind::Folder && !link) v = Visit::Show;
+  if (v != Visit::Enter || !(choices.oneFileSystem || choices.follow)) return v;
+  const FileUsage usage = folder.Usage(e.name, link);
+  // Not known: it went, or cannot be asked; opening it tells why in its turn.
+  if (!usage.known) return v;
+  if (choices.oneFileSystem && usage.id.device != rootId.device) return Visit::Show;
+  if (choices.follow && node->way->Holds(usage.id)) return Visit::Show;
+  return v;
 }
 
 void Walk::State::ReadSizes(WalkFolder& out, const Folder& folder) {

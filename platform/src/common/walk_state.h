@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ignore_rules.h"
 #include "platform/walk.h"
+#include "platform/way_down.h"
 
 namespace platform {
 namespace walk_parts {
@@ -44,6 +46,10 @@ struct Node {
   std::unique_ptr<WalkFolder> result;
   std::exception_ptr failure;
   std::size_t maker = 0;  // the reading thread that made it, which frees or reuses it
+  // Set by the read of this folder, before its subfolders exist, and then only read by theirs.
+  bool link = false;        // entered through a link to a folder (WalkChoices::follow)
+  IgnoreRules::Ptr ignore;  // the rules in force in it (WalkChoices::gitignore)
+  WayDown::Ptr way;         // the folders from the root down to it (WalkChoices::follow)
 
   // Empties a spent node for another folder; its name's memory stays.
   void Reuse() {
@@ -189,6 +195,8 @@ struct Walk::State {
   std::atomic<bool> sizesWanted;
   std::shared_ptr<Count> count = std::make_shared<Count>();
   std::string rootPath;
+  FileId rootId;                              // for WalkChoices::oneFileSystem and follow
+  std::vector<SystemError> rootIgnoreUnread;  // ignore files above the root, unread
   std::vector<std::vector<std::unique_ptr<WalkFolder>>> recycled;  // by the reader that made it
   // Each reader's own, touched by it alone: folders to read into, their memory kept.
   std::vector<std::vector<std::unique_ptr<WalkFolder>>> reuseFolders;
@@ -250,7 +258,8 @@ struct Walk::State {
   // budget is spent or the system has no descriptor left. Then only the read the consumer
   // waits for waits for descriptors; any other gives way (Starved) and is read again later.
   // `joined`, when given, is Join(parent.path(), name).
-  std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name,
+  // `link`: the child is a link to a folder, entered (WalkChoices::follow).
+  std::shared_ptr<const Folder> OpenBelow(const Folder& parent, const std::string& name, bool link,
                                           const Node* node, const std::string* joined = nullptr);
   // The folder of `node`'s parent to open it from, opened again from the nearest folder still
   // open above when it was given up to save descriptors; the deepest few opened on the way are
@@ -283,7 +292,12 @@ struct Walk::State {
   bool SlowSpell() const;
   // The full path of `node` from the names above it (only when no folder above tells it).
   std::string PathOf(const Node* node) const;
-  void List(WalkFolder& out, const std::shared_ptr<const Folder>& folder);
+  void List(WalkFolder& out, const std::shared_ptr<const Folder>& folder, Node* node);
+  // The walk's choices for `node`'s folder, before its entries are visited: its ignore rules
+  // and its way down.
+  void ChoicesOf(WalkFolder& out, const Folder& folder, Node* node);
+  // The rule's answer for entry `i`, with the walk's choices around it.
+  Visit VisitEntry(WalkFolder& out, std::size_t i, const Folder& folder, const Node* node);
   void ReadSizes(WalkFolder& out, const Folder& folder);
   // A reader's loop; a slow reader reads only while reads wait for the disk.
   void ReaderLoop(std::size_t maker);
