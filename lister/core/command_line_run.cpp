@@ -170,6 +170,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   listing.rules = &command.rules;
   listing.events = events.Empty() ? nullptr : &events;
   listing.readSizes = summary;
+  listing.totals = command.sizes.TotalsMade();
   std::uint64_t skipped = 0;
   if (!command.stopAtError) {
     listing.unreadable = [&](const std::string& path, int error) {

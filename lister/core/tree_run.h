@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "lister/core/folder_totals.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
@@ -51,6 +52,8 @@ struct RunListing {
   bool readSizes = false;
   /// Asked, with the folder's path and the errno, when a folder cannot be entered; empty: stop.
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
+  /// `--du`: every folder's total, by a walk of its own before the one that draws.
+  std::optional<TotalKind> totals;
 };
 
 struct RunOutcome {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "lister/core/size_text.h"
+#include "lister/core/totals_pass.h"
 #include "lister/core/tree_document.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -117,6 +118,8 @@ void TreeWalk::Walk(Steps& steps) {
 
 void TreeWalk::Begin(Steps& steps, Step& step) {
   const std::string& path = steps.Path();
+  const std::optional<std::uint64_t> total = TotalOf(ordinal_++);
+  if (setup_.events && total) setup_.events->FolderSize(*total);
   if (setup_.events) setup_.events->OpenFolder(path, step.Depth() == 0 ? path : name_);
   if (setup_.progress) setup_.progress->folder = path;
   const RunOptions& options = setup_.options;
@@ -124,8 +127,12 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
   if (!fixed_ && !(drawn.by->SameFiles(options) && drawn.by->SameFileLines(options))) {
     Redraw(steps, step, true);
   }
-  // The node's line depends on the path alone.
-  if (setup_.document && fixed_) {
+  // The node's line depends on the path alone (and the total).
+  if (setup_.document && total) {
+    node_.assign(drawn.NextDocument());
+    AddFolderSize(node_, *total);
+    WriteNode(node_);
+  } else if (setup_.document && fixed_) {
     HeldNode(drawn.NextDocumentWithEnd());
   } else if (setup_.document) {
     WriteNode(drawn.NextDocument());
@@ -157,10 +164,16 @@ void TreeWalk::Subfolder(Steps& steps, Step& step) {
   const platform::Entry& entry = step.entry();
   name_ = entry.name;
   DrawnFolder& drawn = *step.made;
-  if (fixed_) {
+  // The folder it enters is the next to begin.
+  const std::optional<std::uint64_t> total =
+      step.visit() == platform::Visit::Enter ? TotalOf(ordinal_) : std::nullopt;
+  if (!fixed_ && !drawn.by->SameFolderLines(setup_.options)) Redraw(steps, step, false);
+  if (total) {
+    line_.assign(drawn.NextText()).append("(").append(FormatSize(*total)).append(")");
+    setup_.text.Line(line_);
+  } else if (fixed_) {
     setup_.text.HeldLine(drawn.NextTextWithEnd());
   } else {
-    if (!drawn.by->SameFolderLines(setup_.options)) Redraw(steps, step, false);
     setup_.text.Line(drawn.NextText());
   }
   if (setup_.progress) ++setup_.progress->folders;
@@ -189,6 +202,7 @@ void TreeWalk::Subfolder(Steps& steps, Step& step) {
 }
 
 void TreeWalk::NotEntered(const platform::WalkFolder& folder) {
+  ++ordinal_;  // the first walk did not enter it either
   if (!setup_.unreadable ||
       setup_.unreadable(folder.path, folder.error) != UnreadableFolder::Skip) {
     throw platform::SystemError(folder.error, folder.path);
@@ -219,6 +233,15 @@ void TreeWalk::Redraw(const Steps& steps, const Step& step, bool whole) {
                                                             setup_.document != nullptr, filesFrom));
   }
   drawers_.back()->Draw(*step.folder, steps.Path(), drawn);
+}
+
+std::optional<std::uint64_t> TreeWalk::TotalOf(std::size_t ordinal) const {
+  // A folder made or taken away between the two walks shifts the ordinals after it; past the
+  // end there is nothing to show.
+  if (!setup_.totals || ordinal >= setup_.totals->size()) return std::nullopt;
+  const std::uint64_t total = (*setup_.totals)[ordinal];
+  if (total == kNoTotal) return std::nullopt;
+  return total;
 }
 
 void TreeWalk::FileEvent(std::string_view path, const platform::WalkFolder& folder, std::size_t i) {

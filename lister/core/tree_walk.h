@@ -43,6 +43,9 @@ struct WalkSetup {
   RunProgress* progress = nullptr;
   /// Runs while the walk waits for a folder still being read (see RunSetup); empty: none.
   std::function<void()> whileWaiting = nullptr;
+  /// With `--du`: every folder's total by its ordinal in walk order (see WalkTotals), shown on
+  /// its line, in its start tag and told to the events; null: no totals.
+  const std::vector<std::uint64_t>* totals = nullptr;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left
@@ -86,6 +89,8 @@ class TreeWalk {
   /// Draws `step`'s folder again, on this thread, when the options no longer give the lines
   /// drawn ahead: `whole` also its list of files (at its start), else only their looks.
   void Redraw(const Steps& steps, const Step& step, bool whole);
+  /// The total of the folder of ordinal `ordinal`, when there are totals and it has one.
+  std::optional<std::uint64_t> TotalOf(std::size_t ordinal) const;
   void FileEvent(std::string_view path, const platform::WalkFolder& folder, std::size_t i);
   /// Hands one line to the document sink; HeldNode the same for a line with its end that
   /// stays until the walk's folders are reused.
@@ -98,8 +103,10 @@ class TreeWalk {
   // options changed; a folder's lines tell which drew them.
   std::vector<std::shared_ptr<const FolderDrawer>> drawers_;
   bool fixed_ = false;  // no option changes during the run: lines drawn ahead are used as they are
-  std::string_view name_;  // of the subfolder whose line came last
-  std::string node_;       // scratch for document lines
+  std::string_view name_;    // of the subfolder whose line came last
+  std::string node_;         // scratch for document lines
+  std::string line_;         // scratch for a folder line with its total
+  std::size_t ordinal_ = 0;  // of the next folder to begin (or not be entered), for `totals`
 };
 
 }  // namespace lister
