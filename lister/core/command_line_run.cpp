@@ -171,6 +171,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   listing.events = events.Empty() ? nullptr : &events;
   listing.readSizes = summary;
   listing.totals = command.sizes.TotalsMade();
+  listing.order = command.sizes.order;
   std::uint64_t skipped = 0;
   if (!command.stopAtError) {
     listing.unreadable = [&](const std::string& path, int error) {

@@ -10,11 +10,7 @@ namespace {
 // listing order.
 struct FolderUsage {
   std::vector<platform::FileUsage> files;
-  std::size_t next = 0;
-  void Clear() {
-    files.clear();
-    next = 0;
-  }
+  void Clear() { files.clear(); }
   std::size_t Bytes() const { return files.capacity() * sizeof(platform::FileUsage); }
 };
 
@@ -26,18 +22,8 @@ bool CountsAsFile(const platform::Entry& entry, platform::Visit visit) {
 
 std::vector<std::uint64_t> WalkTotals(const std::string& root, TotalKind kind,
                                       const ListingRules* rules, std::size_t readers,
-                                      const int& stopRequested) {
-  platform::WalkRules walkRules;
-  if (rules && rules->Active()) {
-    walkRules.visit = [rules](const platform::Entry& e, const platform::WalkPlace& place) {
-      return VisitOf(e, *rules, place.depth);
-    };
-  } else {
-    walkRules.visit = [](const platform::Entry& e, const platform::WalkPlace&) {
-      return VisitOf(e);
-    };
-  }
-  walkRules.threads = readers;
+                                      const int& stopRequested, EntryOrder order) {
+  platform::WalkRules walkRules = ListingWalkRules(rules, order, readers);
   // A link counts as itself, as du counts it: what it names is counted where it lies, if below.
   platform::WalkSteps<FolderUsage> steps(
       platform::Folder::Open(root), std::move(walkRules),
@@ -61,13 +47,13 @@ std::vector<std::uint64_t> WalkTotals(const std::string& root, TotalKind kind,
       case platform::WalkStep::Begin:
         open.push_back({byOrdinal.size(), {}});
         byOrdinal.push_back(0);
-        break;
-      case platform::WalkStep::Entry:
-        if (step.made && CountsAsFile(step.entry(), step.visit()) &&
-            step.made->next < step.made->files.size()) {
-          totals.File(open.back().total, step.made->files[step.made->next++]);
+        // The listing shows a folder's files before its subfolders: a file with two names
+        // counts where its line comes first.
+        for (const platform::FileUsage& usage : step.made->files) {
+          totals.File(open.back().total, usage);
         }
         break;
+      case platform::WalkStep::Entry: break;
       case platform::WalkStep::NotEntered: byOrdinal.push_back(kNoTotal); break;
       case platform::WalkStep::End: {
         const Open done = open.back();

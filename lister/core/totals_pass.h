@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/core/entry_order.h"
 #include "lister/core/folder_totals.h"
 #include "lister/core/listing_rules.h"
 
@@ -17,9 +18,10 @@ inline constexpr std::uint64_t kNoTotal = UINT64_MAX;
 
 /// Every folder's total below `root`, index i for the i-th folder the walk begins or cannot
 /// enter (0 the root; one it cannot enter holds kNoTotal). Ends early, the totals cut short,
-/// once `stopRequested` is set. Throws platform::SystemError when `root` cannot be opened.
+/// once `stopRequested` is set. Throws platform::SystemError when `root` cannot be opened. `order`
+/// as the drawing walk's, so both meet the folders in one order.
 std::vector<std::uint64_t> WalkTotals(const std::string& root, TotalKind kind,
                                       const ListingRules* rules, std::size_t readers,
-                                      const int& stopRequested);
+                                      const int& stopRequested, EntryOrder order = {});
 
 }  // namespace lister

@@ -65,7 +65,8 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
   std::string rootLine = platform::DisplayText(root);
   try {
     if (listing.totals) {
-      totals = WalkTotals(root, *listing.totals, listing.rules, readers, setup.stopRequested);
+      totals = WalkTotals(root, *listing.totals, listing.rules, readers, setup.stopRequested,
+                          listing.order);
       if (!totals.empty() && totals.front() != kNoTotal) {
         rootLine.append("(").append(FormatSize(totals.front())).append(")");
       }
@@ -77,7 +78,7 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
   TreeWalk walk({setup.options, setup.text, documented ? &lines : nullptr, setup.yield,
                  setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
                  listing.unreadable, setup.progress, setup.whileWaiting,
-                 listing.totals ? &totals : nullptr});
+                 listing.totals ? &totals : nullptr, listing.order});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

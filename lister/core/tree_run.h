@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "lister/core/entry_order.h"
 #include "lister/core/folder_totals.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
@@ -54,6 +55,8 @@ struct RunListing {
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
   /// `--du`: every folder's total, by a walk of its own before the one that draws.
   std::optional<TotalKind> totals;
+  /// `--sort`, `--dirs-first`: each folder's entries in this order.
+  EntryOrder order{};
 };
 
 struct RunOutcome {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "lister/core/folder_sort.h"
 #include "lister/core/size_text.h"
 #include "lister/core/totals_pass.h"
 #include "lister/core/tree_document.h"
@@ -30,16 +31,27 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
   return rules.Apply(VisitOf(entry), entry, depth);
 }
 
-platform::WalkRules TreeWalk::Rules() {
+platform::WalkRules ListingWalkRules(const ListingRules* r, EntryOrder order, std::size_t readers) {
   platform::WalkRules rules;
-  if (const ListingRules* r = setup_.rules; r && r->Active()) {
+  if (r && r->Active()) {
     rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
       return VisitOf(e, *r, place.depth);
     };
   } else {
     rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
   }
-  rules.threads = setup_.readers;
+  rules.threads = readers;
+  if (order.Reorders()) {
+    rules.prepare = [order](platform::WalkFolder& folder) { SortFolder(folder, order); };
+  }
+  if (order.key == SortKey::Size || order.key == SortKey::Time) {
+    rules.sizes = platform::WalkSizes::Always;  // the keys are read with the listing
+  }
+  return rules;
+}
+
+platform::WalkRules TreeWalk::Rules() {
+  platform::WalkRules rules = ListingWalkRules(setup_.rules, setup_.order, setup_.readers);
   // A window's events go on, and Stop is heard, while a large folder is read.
   if (setup_.whileWaiting) {
     rules.waiting = [this] {
@@ -49,7 +61,9 @@ platform::WalkRules TreeWalk::Rules() {
   }
   const RunOptions& options = setup_.options;
   const bool sizes = (options.ShowSize() || setup_.readSizes) && !options.HideFiles();
-  if (options.Fixed()) {
+  if (rules.sizes == platform::WalkSizes::Always) {
+    // the order's keys need them
+  } else if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
   } else {
     rules.sizes = platform::WalkSizes::Hint;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lister/core/drawn_folder.h"
+#include "lister/core/entry_order.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
@@ -46,6 +47,8 @@ struct WalkSetup {
   /// With `--du`: every folder's total by its ordinal in walk order (see WalkTotals), shown on
   /// its line, in its start tag and told to the events; null: no totals.
   const std::vector<std::uint64_t>* totals = nullptr;
+  /// `--sort`: each folder's entries in this order, sorted where it is read.
+  EntryOrder order{};
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left
@@ -56,6 +59,12 @@ platform::Visit VisitOf(const platform::Entry& entry);
 /// `depth` + 1 = 1): an excluded name is left out, a folder past the depth limit shown but not
 /// entered.
 platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules, std::size_t depth);
+
+/// The walk's rules for these listing rules (null: none) and order: which entries it shows and
+/// enters, and each folder sorted on its reading thread. Both walks of `--du` use them, so
+/// they meet the folders in the same order.
+platform::WalkRules ListingWalkRules(const ListingRules* rules, EntryOrder order,
+                                     std::size_t readers);
 
 class TreeWalk {
  public:
