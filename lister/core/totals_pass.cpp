@@ -18,6 +18,10 @@ bool CountsAsFile(const platform::Entry& entry, platform::Visit visit) {
   return !entry.IsFolder() && visit != platform::Visit::Skip;
 }
 
+void CountFiles(FolderTotals& totals, FolderTotal& folder, const FolderUsage& usage) {
+  for (const platform::FileUsage& file : usage.files) totals.File(folder, file);
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> WalkTotals(const std::string& root, TotalKind kind,
@@ -47,15 +51,14 @@ std::vector<std::uint64_t> WalkTotals(const std::string& root, TotalKind kind,
       case platform::WalkStep::Begin:
         open.push_back({byOrdinal.size(), {}});
         byOrdinal.push_back(0);
-        // The listing shows a folder's files before its subfolders: a file with two names
-        // counts where its line comes first.
-        for (const platform::FileUsage& usage : step.made->files) {
-          totals.File(open.back().total, usage);
-        }
+        // The listing shows a folder's files before its subfolders (after them with
+        // `--dirs-first`): a file with two names counts where its line comes first.
+        if (!order.foldersFirst) CountFiles(totals, open.back().total, *step.made);
         break;
       case platform::WalkStep::Entry: break;
       case platform::WalkStep::NotEntered: byOrdinal.push_back(kNoTotal); break;
       case platform::WalkStep::End: {
+        if (order.foldersFirst) CountFiles(totals, open.back().total, *step.made);
         const Open done = open.back();
         open.pop_back();
         byOrdinal[done.ordinal] = done.total.bytes;

@@ -120,6 +120,12 @@ void TreeWalk::Walk(Steps& steps) {
         if (!Stopping()) setup_.yield();
         break;
       case platform::WalkStep::End:
+        // `--dirs-first`: the files' lines after the subfolders', at the end of their folder.
+        if (setup_.order.foldersFirst && step.made && !Stopping()) {
+          step.made->nextText = 0;
+          step.made->nextDocument = setup_.document ? 1 : 0;
+          Files(steps, step);
+        }
         End();
         // Back in the parent, which stayed open: children are opened relative to it, so
         // returning cannot fail and the process's current folder is never touched.
@@ -152,6 +158,16 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
     WriteNode(drawn.NextDocument());
   }
   if (options.HideFiles()) steps.WantSizes(false);
+  if (!setup_.order.foldersFirst) Files(steps, step);
+  // Past the file lines: at the first subfolder's line and the first link's node.
+  drawn.nextText = drawn.files.size();
+  drawn.nextDocument = setup_.document ? 1 + drawn.files.size() : 0;
+}
+
+void TreeWalk::Files(Steps& steps, Step& step) {
+  const std::string& path = steps.Path();
+  const RunOptions& options = setup_.options;
+  DrawnFolder& drawn = *step.made;
   const platform::WalkFolder& folder = *step.folder;
   for (const std::uint32_t i : drawn.files) {
     if (fixed_) {
@@ -169,9 +185,6 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
     if (setup_.events) FileEvent(path, folder, i);
     if (Stopping()) break;
   }
-  // Past the file lines: at the first subfolder's line and the first link's node.
-  drawn.nextText = drawn.files.size();
-  drawn.nextDocument = setup_.document ? 1 + drawn.files.size() : 0;
 }
 
 void TreeWalk::Subfolder(Steps& steps, Step& step) {
@@ -193,7 +206,7 @@ void TreeWalk::Subfolder(Steps& steps, Step& step) {
   if (setup_.progress) ++setup_.progress->folders;
   if (step.visit() == platform::Visit::Enter) {
     // Its lines all written: long ones are not kept while the walk goes below.
-    if (!drawn.FolderLinesLeft()) steps.LetGo();
+    if (!drawn.FolderLinesLeft() && !setup_.order.foldersFirst) steps.LetGo();
     return;
   }
   // A link to a folder, or a folder past the depth limit: a line and an empty node.

@@ -89,6 +89,9 @@ class TreeWalk {
   void Walk(Steps& steps);
   /// A folder entered: its opening node and its files' lines.
   void Begin(Steps& steps, Step& step);
+  /// The folder's file lines and nodes: after its opening node, or at its end with
+  /// `--dirs-first` (its lines drawn ahead are kept for them till then).
+  void Files(Steps& steps, Step& step);
   /// A subfolder's line (a link's node with it).
   void Subfolder(Steps& steps, Step& step);
   /// A subfolder that could not be entered: skipped (its empty node) when the caller says so,
