@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "lister/core/totals_pass.h"
+
 namespace lister {
 
-void SortFolder(platform::WalkFolder& folder, EntryOrder order) {
-  if (!order.Reorders() || folder.entries.size() < 2) return;
+void SortFolder(platform::WalkFolder& folder, EntryOrder order, const TotalsById* totals) {
+  if (!order.Reorders()) return;
   thread_local std::vector<EntryKeys> keys;
   thread_local std::vector<std::uint32_t> from;
   keys.clear();
@@ -17,9 +19,14 @@ void SortFolder(platform::WalkFolder& folder, EntryOrder order) {
         keys[i].size = folder.sizes[i];
         keys[i].modified = folder.modified[i];
       }
-      if (order.key == SortKey::Time && e.IsFolder() && folder.reading &&
-          folder.visits[i] != platform::Visit::Skip) {
+      if (!e.IsFolder() || !folder.reading || folder.visits[i] == platform::Visit::Skip) continue;
+      if (order.key == SortKey::Time) {
         keys[i].modified = folder.reading->Info(e.name).modified;
+      } else if (totals && folder.visits[i] == platform::Visit::Enter) {
+        if (folder.sizes.size() != folder.entries.size()) folder.sizes.assign(keys.size(), 0);
+        const auto found = totals->find(folder.reading->Usage(e.name, false).id);
+        keys[i].size = found == totals->end() ? 0 : found->second;
+        folder.sizes[i] = found == totals->end() ? kNoTotal : found->second;
       }
     }
   }

@@ -61,14 +61,14 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
   }
   const std::size_t readers =
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
-  std::vector<std::uint64_t> totals;
+  FoundTotals totals;
   std::string rootLine = platform::DisplayText(root);
   try {
     if (listing.totals) {
       totals = WalkTotals(root, *listing.totals, listing.rules, readers, setup.stopRequested,
                           listing.order);
-      if (!totals.empty() && totals.front() != kNoTotal) {
-        rootLine.append("(").append(FormatSize(totals.front())).append(")");
+      if (!totals.byOrdinal.empty() && totals.byOrdinal.front() != kNoTotal) {
+        rootLine.append("(").append(FormatSize(totals.byOrdinal.front())).append(")");
       }
     }
   } catch (const platform::SystemError& e) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "lister/core/folder_sort.h"
 #include "lister/core/size_text.h"
@@ -31,7 +32,8 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
   return rules.Apply(VisitOf(entry), entry, depth);
 }
 
-platform::WalkRules ListingWalkRules(const ListingRules* r, EntryOrder order, std::size_t readers) {
+platform::WalkRules ListingWalkRules(const ListingRules* r, EntryOrder order, std::size_t readers,
+                                     const TotalsById* totals) {
   platform::WalkRules rules;
   if (r && r->Active()) {
     rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
@@ -42,7 +44,9 @@ platform::WalkRules ListingWalkRules(const ListingRules* r, EntryOrder order, st
   }
   rules.threads = readers;
   if (order.Reorders()) {
-    rules.prepare = [order](platform::WalkFolder& folder) { SortFolder(folder, order); };
+    rules.prepare = [order, totals](platform::WalkFolder& folder) {
+      SortFolder(folder, order, totals);
+    };
   }
   if (order.key == SortKey::Size || order.key == SortKey::Time) {
     rules.sizes = platform::WalkSizes::Always;  // the keys are read with the listing
@@ -51,7 +55,9 @@ platform::WalkRules ListingWalkRules(const ListingRules* r, EntryOrder order, st
 }
 
 platform::WalkRules TreeWalk::Rules() {
-  platform::WalkRules rules = ListingWalkRules(setup_.rules, setup_.order, setup_.readers);
+  platform::WalkRules rules =
+      ListingWalkRules(setup_.rules, setup_.order, setup_.readers,
+                       setup_.totals && BySize() ? &setup_.totals->byIdentity : nullptr);
   // A window's events go on, and Stop is heard, while a large folder is read.
   if (setup_.whileWaiting) {
     rules.waiting = [this] {
@@ -138,7 +144,11 @@ void TreeWalk::Walk(Steps& steps) {
 
 void TreeWalk::Begin(Steps& steps, Step& step) {
   const std::string& path = steps.Path();
-  const std::optional<std::uint64_t> total = TotalOf(ordinal_++);
+  // By size the folders come in another order than the first walk's: each total came with its
+  // entry (see SortFolder).
+  const std::optional<std::uint64_t> total =
+      BySize() && step.Depth() > 0 ? std::exchange(entering_, {}) : TotalOf(ordinal_);
+  ++ordinal_;
   if (setup_.events && total) setup_.events->FolderSize(*total);
   if (setup_.events) setup_.events->OpenFolder(path, step.Depth() == 0 ? path : name_);
   if (setup_.progress) setup_.progress->folder = path;
@@ -192,8 +202,14 @@ void TreeWalk::Subfolder(Steps& steps, Step& step) {
   name_ = entry.name;
   DrawnFolder& drawn = *step.made;
   // The folder it enters is the next to begin.
-  const std::optional<std::uint64_t> total =
-      step.visit() == platform::Visit::Enter ? TotalOf(ordinal_) : std::nullopt;
+  std::optional<std::uint64_t> total;
+  if (step.visit() == platform::Visit::Enter && BySize()) {
+    const auto& sizes = step.folder->sizes;
+    if (step.index < sizes.size() && sizes[step.index] != kNoTotal) total = sizes[step.index];
+    entering_ = total;
+  } else if (step.visit() == platform::Visit::Enter) {
+    total = TotalOf(ordinal_);
+  }
   if (!fixed_ && !drawn.by->SameFolderLines(setup_.options)) Redraw(steps, step, false);
   if (total) {
     line_.assign(drawn.NextText()).append("(").append(FormatSize(*total)).append(")");
@@ -230,6 +246,7 @@ void TreeWalk::Subfolder(Steps& steps, Step& step) {
 
 void TreeWalk::NotEntered(const platform::WalkFolder& folder) {
   ++ordinal_;  // the first walk did not enter it either
+  entering_.reset();
   if (!setup_.unreadable ||
       setup_.unreadable(folder.path, folder.error) != UnreadableFolder::Skip) {
     throw platform::SystemError(folder.error, folder.path);
@@ -265,8 +282,8 @@ void TreeWalk::Redraw(const Steps& steps, const Step& step, bool whole) {
 std::optional<std::uint64_t> TreeWalk::TotalOf(std::size_t ordinal) const {
   // A folder made or taken away between the two walks shifts the ordinals after it; past the
   // end there is nothing to show.
-  if (!setup_.totals || ordinal >= setup_.totals->size()) return std::nullopt;
-  const std::uint64_t total = (*setup_.totals)[ordinal];
+  if (!setup_.totals || ordinal >= setup_.totals->byOrdinal.size()) return std::nullopt;
+  const std::uint64_t total = setup_.totals->byOrdinal[ordinal];
   if (total == kNoTotal) return std::nullopt;
   return total;
 }

@@ -4,16 +4,19 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lister/core/drawn_folder.h"
 #include "lister/core/entry_order.h"
+#include "lister/core/folder_sort.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
+#include "lister/core/totals_pass.h"
 #include "lister/core/tree_events.h"
 #include "platform/walk.h"
 #include "platform/walk_steps.h"
@@ -46,7 +49,7 @@ struct WalkSetup {
   std::function<void()> whileWaiting = nullptr;
   /// With `--du`: every folder's total by its ordinal in walk order (see WalkTotals), shown on
   /// its line, in its start tag and told to the events; null: no totals.
-  const std::vector<std::uint64_t>* totals = nullptr;
+  const FoundTotals* totals = nullptr;
   /// `--sort`: each folder's entries in this order, sorted where it is read.
   EntryOrder order{};
 };
@@ -63,8 +66,9 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
 /// The walk's rules for these listing rules (null: none) and order: which entries it shows and
 /// enters, and each folder sorted on its reading thread. Both walks of `--du` use them, so
 /// they meet the folders in the same order.
+/// `totals` by identity: for the drawing walk's sort by size (see SortFolder).
 platform::WalkRules ListingWalkRules(const ListingRules* rules, EntryOrder order,
-                                     std::size_t readers);
+                                     std::size_t readers, const TotalsById* totals = nullptr);
 
 class TreeWalk {
  public:
@@ -103,6 +107,7 @@ class TreeWalk {
   void Redraw(const Steps& steps, const Step& step, bool whole);
   /// The total of the folder of ordinal `ordinal`, when there are totals and it has one.
   std::optional<std::uint64_t> TotalOf(std::size_t ordinal) const;
+  bool BySize() const { return setup_.order.key == SortKey::Size; }
   void FileEvent(std::string_view path, const platform::WalkFolder& folder, std::size_t i);
   /// Hands one line to the document sink; HeldNode the same for a line with its end that
   /// stays until the walk's folders are reused.
@@ -119,6 +124,7 @@ class TreeWalk {
   std::string node_;         // scratch for document lines
   std::string line_;         // scratch for a folder line with its total
   std::size_t ordinal_ = 0;  // of the next folder to begin (or not be entered), for `totals`
+  std::optional<std::uint64_t> entering_;  // by size: the total of the folder to begin next
 };
 
 }  // namespace lister

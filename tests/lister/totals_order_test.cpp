@@ -91,19 +91,21 @@ std::map<std::string, std::uint64_t> SizesInDocument(const std::string& xml) {
 struct Node {
   std::string path;
   bool folder;
+  std::uint64_t total = 0;  // a folder's Size, when given
 };
 
 // Every folder's entries in document order, by the folder's path.
 std::map<std::string, std::vector<Node>> EntriesInDocument(const std::string& xml) {
   std::map<std::string, std::vector<Node>> entries;
   std::vector<std::string> open;
-  const std::regex folderTag(R"re(^<Tree Text="([^"]*) " Expanded="true")re");
+  const std::regex folderTag(R"re(^<Tree Text="([^"]*) " Expanded="true"(?: Size="(\d+)")?)re");
   const std::regex fileTag(R"re(^<Tree target="_blank" URL="File://([^"]*)")re");
   std::istringstream lines(xml);
   std::smatch m;
   for (std::string line; std::getline(lines, line);) {
     if (std::regex_search(line, m, folderTag)) {
-      if (!open.empty()) entries[open.back()].push_back({m[1], true});
+      const std::uint64_t total = m[2].matched ? std::stoull(m[2]) : 0;
+      if (!open.empty()) entries[open.back()].push_back({m[1], true, total});
       open.push_back(m[1]);
       entries[m[1]];
     } else if (std::regex_search(line, m, fileTag)) {
@@ -134,8 +136,10 @@ class TotalsOrderTest : public testing::Test {
 };
 
 TEST_F(TotalsOrderTest, TotalsEqualTheModelApparentAndOnDisk) {
-  for (const auto& [option, disk, foldersFirst] :
-       {std::tuple{"--du", false, false}, {"--du=disk", true, false}, {"--du", false, true}}) {
+  for (const auto& [option, disk, foldersFirst] : {std::tuple{"--du", false, false},
+                                                   {"--du=disk", true, false},
+                                                   {"--du", false, true},
+                                                   {"--sort=size", false, false}}) {
     SCOPED_TRACE(std::string(option) + (foldersFirst ? " --dirs-first" : ""));
     std::vector<std::string> args{option};
     if (foldersFirst) args.emplace_back("--dirs-first");
@@ -191,7 +195,8 @@ TEST_F(TotalsOrderTest, EveryFolderIsInTheOrderAsked) {
       {"time", [&](const Node& a, const Node& b) { return mtime(a.path) > mtime(b.path); }},
       {"size",
        [&](const Node& a, const Node& b) {
-         return !a.folder && !b.folder && size(a.path) > size(b.path);
+         // A folder by its total.
+         return (a.folder ? a.total : size(a.path)) > (b.folder ? b.total : size(b.path));
        }},
   };
   for (const auto& [key, less] : keys) {
