@@ -56,6 +56,23 @@ Option WalkChoice(std::size_t row) {
   o.shortName = help.shortName;
   return o;
 }
+// Folder totals and order.
+Option Totals() {
+  return Switch("--du",
+                "show each folder's total: the sizes of the files below it, each file once "
+                "(--du=disk: the space they take on disk); implies --size");
+}
+const char* SortKeyProblem(std::string_view value) {
+  return ParseSortKey(value) ? nullptr : "name, version, size or time";
+}
+Option Sort() {
+  Option o{"--sort", "KEY",
+           "order each folder's entries by name, version, size (largest first, implies --du) "
+           "or time (newest first)"};
+  o.check = SortKeyProblem;
+  return o;
+}
+
 Option Help() {
   Option o{"--help", {}, "show this text"};
   o.shortName = "-h";
@@ -105,12 +122,53 @@ const Row kOptions[] = {
      [](CommandLine& c, std::string_view) { c.progress = true; }},
     {Progress("--no-progress", "show no progress line, even on a terminal"),
      [](CommandLine& c, std::string_view) { c.progress = false; }},
+    // Taken before the table, for its optional value (see TakeTotals); here for the usage.
+    {Totals(), [](CommandLine&, std::string_view) {}},
+    {Sort(),
+     [](CommandLine& c, std::string_view v) { c.sizes.order.key = ParseSortKey(v).value(); }},
+    {Switch("--dirs-first", "a folder's subfolders before its files, each in the order chosen"),
+     [](CommandLine& c, std::string_view) { c.sizes.order.foldersFirst = true; }},
     {Help(), [](CommandLine& c, std::string_view) { c.help = true; }},
     {Switch("--version", "show the program's name and version"),
      [](CommandLine& c, std::string_view) { c.version = true; }},
 };
 
 constexpr std::string_view kProgram = "ramivue";
+
+bool TakesValue(std::string_view arg) {
+  for (const Row& row : kOptions) {
+    const Option& o = row.option;
+    if (!o.valueName.empty() && (arg == o.name || (!o.shortName.empty() && arg == o.shortName))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// `--du` and `--du=disk`: a switch with an optional value, which the table has no form for.
+// Taken out of `args` before the table parses the rest; a value of another option, or an
+// operand after "--", stays what it is.
+bool TakeTotals(std::vector<std::string_view>& args, SizesOptions& sizes, std::string& problem) {
+  std::vector<std::string> given;
+  std::vector<std::string_view> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (arg == "--du" || arg.starts_with("--du=")) {
+      if (TakeSizesOption(args, i, sizes, given, problem) == platform::OptionTake::Bad) {
+        return false;
+      }
+      continue;
+    }
+    rest.push_back(arg);
+    if (TakesValue(arg) && i + 1 < args.size()) rest.push_back(args[++i]);
+  }
+  args = std::move(rest);
+  return true;
+}
 
 }  // namespace
 
@@ -121,7 +179,11 @@ bool IsCommandLineMode(const std::vector<std::string_view>& args) {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args,
                                             std::string& problem) {
   CommandLine command;
-  if (!command_line::ParseInto<CommandLine>(kOptions, args, command, problem)) return std::nullopt;
+  std::vector<std::string_view> rest = args;
+  if (!TakeTotals(rest, command.sizes, problem)) return std::nullopt;
+  if (!command_line::ParseInto<CommandLine>(kOptions, rest, command, problem)) return std::nullopt;
+  // Totals are shown in the size text of file lines.
+  if (command.sizes.ShowsSizes()) command.options.showSize = true;
   return command;
 }
 

@@ -10,6 +10,7 @@
 #include "command_line/error_stream.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
+#include "lister/core/sizes_options.h"
 #include "platform/walk_choices.h"
 
 namespace lister {
@@ -26,6 +27,7 @@ struct CommandLine {
   std::optional<std::string> json;    // the tree as JSON; none: no JSON
   ListingRules rules;                 // --exclude, --max-depth
   platform::WalkChoices walk;         // --one-file-system, --gitignore, --follow
+  SizesOptions sizes;                 // --du[=disk], --sort, --dirs-first
   bool stopAtError = false;           // end at a folder that cannot be entered, as the window
   bool summary = false;               // the closing line on standard error, terminal or not
   std::optional<bool> progress;       // none: while standard error is a terminal

@@ -170,6 +170,8 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   listing.rules = &command.rules;
   listing.events = events.Empty() ? nullptr : &events;
   listing.readSizes = summary;
+  listing.totals = command.sizes.TotalsMade();
+  listing.order = command.sizes.order;
   std::uint64_t skipped = 0;
   listing.choices = command.walk;
   std::uint64_t unreadIgnoreFiles = 0;

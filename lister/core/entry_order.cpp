@@ -13,37 +13,28 @@ struct SortCancelled {};
 
 constexpr std::size_t kComparesBetweenLooks = 1 << 16;
 
-// Moves every element to where `from` says its new place takes it from, in place, so the
-// entries' names keep the memory a walk reuses.
-template <class T>
-void Permute(std::vector<T>& items, const std::vector<std::uint32_t>& from) {
-  if (items.empty()) return;
-  std::vector<bool> done(items.size());
-  for (std::size_t start = 0; start < items.size(); ++start) {
-    if (done[start] || from[start] == start) continue;
-    T held = std::move(items[start]);
-    std::size_t at = start;
-    for (;;) {
-      done[at] = true;
-      const std::size_t next = from[at];
-      if (next == start) break;
-      items[at] = std::move(items[next]);
-      at = next;
-    }
-    items[at] = std::move(held);
-  }
-}
-
 }  // namespace
 
 bool SortEntries(std::vector<platform::Entry>& entries, std::vector<EntryKeys>& keys,
                  EntryOrder order, const std::atomic<bool>* cancel) {
+  std::vector<std::uint32_t> from;
+  if (!SortedOrder(entries, keys, order, from, cancel)) return false;
+  if (from.empty()) return true;
+  PermuteBy(entries, from);
+  if (keys.size() == entries.size()) PermuteBy(keys, from);
+  return true;
+}
+
+bool SortedOrder(const std::vector<platform::Entry>& entries, const std::vector<EntryKeys>& keys,
+                 EntryOrder order, std::vector<std::uint32_t>& from,
+                 const std::atomic<bool>* cancel) {
+  from.clear();
   if (!order.Reorders() || entries.size() < 2) return true;
   const bool keyed = order.key == SortKey::Size || order.key == SortKey::Time;
   if (keyed && keys.size() != entries.size()) {
     throw std::invalid_argument("SortEntries: one EntryKeys per entry");
   }
-  std::vector<std::uint32_t> from(entries.size());
+  from.resize(entries.size());
   std::iota(from.begin(), from.end(), 0u);
   std::size_t compares = 0;
   auto less = [&](std::uint32_t x, std::uint32_t y) {
@@ -66,10 +57,9 @@ bool SortEntries(std::vector<platform::Entry>& entries, std::vector<EntryKeys>& 
   try {
     std::stable_sort(from.begin(), from.end(), less);
   } catch (const SortCancelled&) {
+    from.clear();
     return false;
   }
-  Permute(entries, from);
-  if (keys.size() == entries.size()) Permute(keys, from);
   return true;
 }
 

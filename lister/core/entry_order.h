@@ -3,7 +3,9 @@
 // read (on a reading thread), so the walk stays parallel and in order and only one folder's
 // entries are ever sorted at a time.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/folder.h"
@@ -38,5 +40,32 @@ struct EntryKeys {
 /// (looked at every 65,536 comparisons).
 bool SortEntries(std::vector<platform::Entry>& entries, std::vector<EntryKeys>& keys,
                  EntryOrder order, const std::atomic<bool>* cancel = nullptr);
+
+/// The same order as SortEntries gives, as places: entry `from[i]` goes to place i; `from` is
+/// left empty when nothing moves. For a folder whose other lists (visits, sizes) move with it.
+bool SortedOrder(const std::vector<platform::Entry>& entries, const std::vector<EntryKeys>& keys,
+                 EntryOrder order, std::vector<std::uint32_t>& from,
+                 const std::atomic<bool>* cancel = nullptr);
+
+/// Moves every element to the place SortedOrder gave it, in place, so the entries' names keep
+/// the memory a walk reuses. Does nothing to an empty `items`.
+template <class T>
+void PermuteBy(std::vector<T>& items, const std::vector<std::uint32_t>& from) {
+  if (items.empty() || from.size() != items.size()) return;
+  std::vector<bool> done(items.size());
+  for (std::size_t start = 0; start < items.size(); ++start) {
+    if (done[start] || from[start] == start) continue;
+    T held = std::move(items[start]);
+    std::size_t at = start;
+    for (;;) {
+      done[at] = true;
+      const std::size_t next = from[at];
+      if (next == start) break;
+      items[at] = std::move(items[next]);
+      at = next;
+    }
+    items[at] = std::move(held);
+  }
+}
 
 }  // namespace lister

@@ -1,6 +1,7 @@
 #include "lister/core/json_tree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "lister/core/messages.h"
 #include "lister/core/tree_document.h"
@@ -138,6 +139,7 @@ void JsonTree::OpenFolder(std::string_view, std::string_view name) {
   BeginItem();
   buffer_ += "{\"type\":\"directory\",";
   AppendName(name);
+  if (folderSize_) buffer_ += ",\"size\":" + std::to_string(*std::exchange(folderSize_, {}));
   buffer_ += ",\"contents\":[";
   hasItems_.push_back(false);
 }

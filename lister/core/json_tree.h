@@ -43,6 +43,7 @@ class JsonTree : public TreeEvents {
   JsonTree(std::string name, platform::FileWriter file);
 
   void OpenFolder(std::string_view path, std::string_view name) override;
+  void FolderSize(std::uint64_t bytes) override { folderSize_ = bytes; }
   void File(std::string_view name, std::optional<std::uint64_t> size) override;
   void CloseFolder() override;
   void SkippedFolder(std::string_view path, std::string_view name, int error) override;
@@ -74,6 +75,7 @@ class JsonTree : public TreeEvents {
   std::uint64_t directories_ = 0;
   std::uint64_t files_ = 0;
   std::string buffer_;
+  std::optional<std::uint64_t> folderSize_;  // for the next directory object
 };
 
 }  // namespace lister

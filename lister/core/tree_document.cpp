@@ -160,6 +160,12 @@ void FolderOpenLine(std::string& out, std::string_view path, platform::EntryType
   out.append("> ");
 }
 
+void AddFolderSize(std::string& startTag, std::uint64_t bytes) {
+  const std::size_t close = startTag.rfind('>');
+  if (close == std::string::npos) return;
+  startTag.insert(close, " Size=\"" + std::to_string(bytes) + "\"");
+}
+
 std::string FileUrlStem(std::string_view folderPath) {
   std::string stem;
   AssignFileUrlStem(stem, folderPath);

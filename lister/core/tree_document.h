@@ -1,5 +1,6 @@
 #pragma once
 // The lines of the tree document (tree.xml) and the encoders that keep it well formed.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ std::string_view EntryTypeName(platform::EntryType type);
 /// same.
 void FolderOpenLine(std::string& out, std::string_view path,
                     platform::EntryType type = platform::EntryType::Plain);
+
+/// Puts `--du`'s total into a folder's start tag made by FolderOpenLine, as attribute Size (the
+/// byte count): the carried stylesheet reads only the attributes it knows.
+void AddFolderSize(std::string& startTag, std::uint64_t bytes);
 
 /// Sets `out` to the leaf node of the file `name` with `sizeText` (may be empty) in the folder
 /// whose FileUrlStem() is `urlStem`:

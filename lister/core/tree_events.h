@@ -18,6 +18,8 @@ class TreeEvents {
   /// its full path; `name` its name in its parent's listing (for the root: its path). The views
   /// are valid during the call only.
   virtual void OpenFolder(std::string_view path, std::string_view name) = 0;
+  /// With `--du`: the total of the folder whose OpenFolder comes next.
+  virtual void FolderSize(std::uint64_t /*bytes*/) {}
   /// A file that is listed, with its size when the run reads sizes.
   virtual void File(std::string_view name, std::optional<std::uint64_t> size) = 0;
   /// The innermost open folder ends (also when the run is stopped).
@@ -49,6 +51,9 @@ class TreeEventsFanOut : public TreeEvents {
   bool Empty() const { return all_.empty(); }
   void OpenFolder(std::string_view path, std::string_view name) override {
     for (auto* e : all_) e->OpenFolder(path, name);
+  }
+  void FolderSize(std::uint64_t bytes) override {
+    for (auto* e : all_) e->FolderSize(bytes);
   }
   void File(std::string_view name, std::optional<std::uint64_t> size) override {
     for (auto* e : all_) e->File(name, size);

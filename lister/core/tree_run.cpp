@@ -1,7 +1,9 @@
 #include "lister/core/tree_run.h"
 
 #include "lister/core/document_file.h"
+#include "lister/core/size_text.h"
 #include "lister/core/text_output.h"
+#include "lister/core/totals_pass.h"
 #include "lister/core/tree_document.h"
 #include "lister/core/tree_walk.h"
 #include "platform/error.h"
@@ -57,13 +59,26 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
     lines.Line(kStylesheetLine);
     lines.Line(kDocumentOpenLine);
   }
-  setup.text.Line(platform::DisplayText(root));
   const std::size_t readers =
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
+  FoundTotals totals;
+  std::string rootLine = platform::DisplayText(root);
+  try {
+    if (listing.totals) {
+      totals = WalkTotals(root, *listing.totals, listing.rules, readers, setup.stopRequested,
+                          listing.order, listing.choices);
+      if (!totals.byOrdinal.empty() && totals.byOrdinal.front() != kNoTotal) {
+        rootLine.append("(").append(FormatSize(totals.byOrdinal.front())).append(")");
+      }
+    }
+  } catch (const platform::SystemError& e) {
+    return {RunOutcome::Status::Abandoned, platform::RunErrorText(e.error()), e.path()};
+  }
+  setup.text.Line(rootLine);
   TreeWalk walk({setup.options, setup.text, documented ? &lines : nullptr, setup.yield,
                  setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
                  listing.unreadable, setup.progress, setup.whileWaiting, listing.choices,
-                 listing.unreadIgnoreFile});
+                 listing.unreadIgnoreFile, listing.totals ? &totals : nullptr, listing.order});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

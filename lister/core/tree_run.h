@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "lister/core/entry_order.h"
+#include "lister/core/folder_totals.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/run_options.h"
@@ -55,6 +57,10 @@ struct RunListing {
   /// cannot be read (see WalkSetup).
   platform::WalkChoices choices = {};
   std::function<void(const platform::SystemError& unread)> unreadIgnoreFile = nullptr;
+  /// `--du`: every folder's total, by a walk of its own before the one that draws.
+  std::optional<TotalKind> totals;
+  /// `--sort`, `--dirs-first`: each folder's entries in this order.
+  EntryOrder order{};
 };
 
 struct RunOutcome {

@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "lister/core/folder_sort.h"
 #include "lister/core/size_text.h"
+#include "lister/core/totals_pass.h"
 #include "lister/core/tree_document.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -29,17 +32,33 @@ platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules,
   return rules.Apply(VisitOf(entry), entry, depth);
 }
 
-platform::WalkRules TreeWalk::Rules() {
+platform::WalkRules ListingWalkRules(const ListingRules* r, EntryOrder order, std::size_t readers,
+                                     platform::WalkChoices choices, const TotalsById* totals) {
   platform::WalkRules rules;
-  if (const ListingRules* r = setup_.rules; r && r->Active()) {
+  if (r && r->Active()) {
     rules.visit = [r](const platform::Entry& e, const platform::WalkPlace& place) {
       return VisitOf(e, *r, place.depth);
     };
   } else {
     rules.visit = [](const platform::Entry& e, const platform::WalkPlace&) { return VisitOf(e); };
   }
-  rules.threads = setup_.readers;
-  rules.choices = setup_.choices;
+  rules.threads = readers;
+  rules.choices = choices;
+  if (order.Reorders()) {
+    rules.prepare = [order, totals](platform::WalkFolder& folder) {
+      SortFolder(folder, order, totals);
+    };
+  }
+  if (order.key == SortKey::Size || order.key == SortKey::Time) {
+    rules.sizes = platform::WalkSizes::Always;  // the keys are read with the listing
+  }
+  return rules;
+}
+
+platform::WalkRules TreeWalk::Rules() {
+  platform::WalkRules rules =
+      ListingWalkRules(setup_.rules, setup_.order, setup_.readers, setup_.choices,
+                       setup_.totals && BySize() ? &setup_.totals->byIdentity : nullptr);
   // A window's events go on, and Stop is heard, while a large folder is read.
   if (setup_.whileWaiting) {
     rules.waiting = [this] {
@@ -49,7 +68,9 @@ platform::WalkRules TreeWalk::Rules() {
   }
   const RunOptions& options = setup_.options;
   const bool sizes = (options.ShowSize() || setup_.readSizes) && !options.HideFiles();
-  if (options.Fixed()) {
+  if (rules.sizes == platform::WalkSizes::Always) {
+    // the order's keys need them
+  } else if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
   } else {
     rules.sizes = platform::WalkSizes::Hint;
@@ -106,6 +127,12 @@ void TreeWalk::Walk(Steps& steps) {
         if (!Stopping()) setup_.yield();
         break;
       case platform::WalkStep::End:
+        // `--dirs-first`: the files' lines after the subfolders', at the end of their folder.
+        if (setup_.order.foldersFirst && step.made && !Stopping()) {
+          step.made->nextText = 0;
+          step.made->nextDocument = setup_.document ? 1 : 0;
+          Files(steps, step);
+        }
         End();
         // Back in the parent, which stayed open: children are opened relative to it, so
         // returning cannot fail and the process's current folder is never touched.
@@ -118,6 +145,12 @@ void TreeWalk::Walk(Steps& steps) {
 
 void TreeWalk::Begin(Steps& steps, Step& step) {
   const std::string& path = steps.Path();
+  // By size the folders come in another order than the first walk's: each total came with its
+  // entry (see SortFolder).
+  const std::optional<std::uint64_t> total =
+      BySize() && step.Depth() > 0 ? std::exchange(entering_, {}) : TotalOf(ordinal_);
+  ++ordinal_;
+  if (setup_.events && total) setup_.events->FolderSize(*total);
   if (setup_.events) setup_.events->OpenFolder(path, step.Depth() == 0 ? path : name_);
   if (setup_.progress) setup_.progress->folder = path;
   if (setup_.unreadIgnoreFile) {
@@ -130,13 +163,27 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
   if (!fixed_ && !(drawn.by->SameFiles(options) && drawn.by->SameFileLines(options))) {
     Redraw(steps, step, true);
   }
-  // The node's line depends on the path alone.
-  if (setup_.document && fixed_) {
+  // The node's line depends on the path alone (and the total).
+  if (setup_.document && total) {
+    node_.assign(drawn.NextDocument());
+    AddFolderSize(node_, *total);
+    WriteNode(node_);
+  } else if (setup_.document && fixed_) {
     HeldNode(drawn.NextDocumentWithEnd());
   } else if (setup_.document) {
     WriteNode(drawn.NextDocument());
   }
   if (options.HideFiles()) steps.WantSizes(false);
+  if (!setup_.order.foldersFirst) Files(steps, step);
+  // Past the file lines: at the first subfolder's line and the first link's node.
+  drawn.nextText = drawn.files.size();
+  drawn.nextDocument = setup_.document ? 1 + drawn.files.size() : 0;
+}
+
+void TreeWalk::Files(Steps& steps, Step& step) {
+  const std::string& path = steps.Path();
+  const RunOptions& options = setup_.options;
+  DrawnFolder& drawn = *step.made;
   const platform::WalkFolder& folder = *step.folder;
   for (const std::uint32_t i : drawn.files) {
     if (fixed_) {
@@ -154,25 +201,34 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
     if (setup_.events) FileEvent(path, folder, i);
     if (Stopping()) break;
   }
-  // Past the file lines: at the first subfolder's line and the first link's node.
-  drawn.nextText = drawn.files.size();
-  drawn.nextDocument = setup_.document ? 1 + drawn.files.size() : 0;
 }
 
 void TreeWalk::Subfolder(Steps& steps, Step& step) {
   const platform::Entry& entry = step.entry();
   name_ = entry.name;
   DrawnFolder& drawn = *step.made;
-  if (fixed_) {
+  // The folder it enters is the next to begin.
+  std::optional<std::uint64_t> total;
+  if (step.visit() == platform::Visit::Enter && BySize()) {
+    const auto& sizes = step.folder->sizes;
+    if (step.index < sizes.size() && sizes[step.index] != kNoTotal) total = sizes[step.index];
+    entering_ = total;
+  } else if (step.visit() == platform::Visit::Enter) {
+    total = TotalOf(ordinal_);
+  }
+  if (!fixed_ && !drawn.by->SameFolderLines(setup_.options)) Redraw(steps, step, false);
+  if (total) {
+    line_.assign(drawn.NextText()).append("(").append(FormatSize(*total)).append(")");
+    setup_.text.Line(line_);
+  } else if (fixed_) {
     setup_.text.HeldLine(drawn.NextTextWithEnd());
   } else {
-    if (!drawn.by->SameFolderLines(setup_.options)) Redraw(steps, step, false);
     setup_.text.Line(drawn.NextText());
   }
   if (setup_.progress) ++setup_.progress->folders;
   if (step.visit() == platform::Visit::Enter) {
     // Its lines all written: long ones are not kept while the walk goes below.
-    if (!drawn.FolderLinesLeft()) steps.LetGo();
+    if (!drawn.FolderLinesLeft() && !setup_.order.foldersFirst) steps.LetGo();
     return;
   }
   // A link to a folder, or a folder past the depth limit: a line and an empty node.
@@ -195,6 +251,8 @@ void TreeWalk::Subfolder(Steps& steps, Step& step) {
 }
 
 void TreeWalk::NotEntered(const platform::WalkFolder& folder) {
+  ++ordinal_;  // the first walk did not enter it either
+  entering_.reset();
   if (!setup_.unreadable ||
       setup_.unreadable(folder.path, folder.error) != UnreadableFolder::Skip) {
     throw platform::SystemError(folder.error, folder.path);
@@ -225,6 +283,15 @@ void TreeWalk::Redraw(const Steps& steps, const Step& step, bool whole) {
                                                             setup_.document != nullptr, filesFrom));
   }
   drawers_.back()->Draw(*step.folder, steps.Path(), drawn);
+}
+
+std::optional<std::uint64_t> TreeWalk::TotalOf(std::size_t ordinal) const {
+  // A folder made or taken away between the two walks shifts the ordinals after it; past the
+  // end there is nothing to show.
+  if (!setup_.totals || ordinal >= setup_.totals->byOrdinal.size()) return std::nullopt;
+  const std::uint64_t total = setup_.totals->byOrdinal[ordinal];
+  if (total == kNoTotal) return std::nullopt;
+  return total;
 }
 
 void TreeWalk::FileEvent(std::string_view path, const platform::WalkFolder& folder, std::size_t i) {

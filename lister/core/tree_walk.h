@@ -4,15 +4,19 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lister/core/drawn_folder.h"
+#include "lister/core/entry_order.h"
+#include "lister/core/folder_sort.h"
 #include "lister/core/line_sink.h"
 #include "lister/core/listing_rules.h"
 #include "lister/core/prefix.h"
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
+#include "lister/core/totals_pass.h"
 #include "lister/core/tree_events.h"
 #include "platform/walk.h"
 #include "platform/walk_steps.h"
@@ -48,6 +52,11 @@ struct WalkSetup {
   /// Told each ignore file that exists but could not be read (WalkChoices::gitignore), on the
   /// walk's thread at the folder it belongs to; empty: nobody is told.
   std::function<void(const platform::SystemError& unread)> unreadIgnoreFile = nullptr;
+  /// With `--du`: every folder's total by its ordinal in walk order (see WalkTotals), shown on
+  /// its line, in its start tag and told to the events; null: no totals.
+  const FoundTotals* totals = nullptr;
+  /// `--sort`: each folder's entries in this order, sorted where it is read.
+  EntryOrder order{};
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left
@@ -58,6 +67,14 @@ platform::Visit VisitOf(const platform::Entry& entry);
 /// `depth` + 1 = 1): an excluded name is left out, a folder past the depth limit shown but not
 /// entered.
 platform::Visit VisitOf(const platform::Entry& entry, const ListingRules& rules, std::size_t depth);
+
+/// The walk's rules for these listing rules (null: none) and order: which entries it shows and
+/// enters, and each folder sorted on its reading thread. Both walks of `--du` use them, so
+/// they meet the folders in the same order.
+/// `totals` by identity: for the drawing walk's sort by size (see SortFolder).
+platform::WalkRules ListingWalkRules(const ListingRules* rules, EntryOrder order,
+                                     std::size_t readers, platform::WalkChoices choices = {},
+                                     const TotalsById* totals = nullptr);
 
 class TreeWalk {
  public:
@@ -82,6 +99,9 @@ class TreeWalk {
   void Walk(Steps& steps);
   /// A folder entered: its opening node and its files' lines.
   void Begin(Steps& steps, Step& step);
+  /// The folder's file lines and nodes: after its opening node, or at its end with
+  /// `--dirs-first` (its lines drawn ahead are kept for them till then).
+  void Files(Steps& steps, Step& step);
   /// A subfolder's line (a link's node with it).
   void Subfolder(Steps& steps, Step& step);
   /// A subfolder that could not be entered: skipped (its empty node) when the caller says so,
@@ -91,6 +111,9 @@ class TreeWalk {
   /// Draws `step`'s folder again, on this thread, when the options no longer give the lines
   /// drawn ahead: `whole` also its list of files (at its start), else only their looks.
   void Redraw(const Steps& steps, const Step& step, bool whole);
+  /// The total of the folder of ordinal `ordinal`, when there are totals and it has one.
+  std::optional<std::uint64_t> TotalOf(std::size_t ordinal) const;
+  bool BySize() const { return setup_.order.key == SortKey::Size; }
   void FileEvent(std::string_view path, const platform::WalkFolder& folder, std::size_t i);
   /// Hands one line to the document sink; HeldNode the same for a line with its end that
   /// stays until the walk's folders are reused.
@@ -103,8 +126,11 @@ class TreeWalk {
   // options changed; a folder's lines tell which drew them.
   std::vector<std::shared_ptr<const FolderDrawer>> drawers_;
   bool fixed_ = false;  // no option changes during the run: lines drawn ahead are used as they are
-  std::string_view name_;  // of the subfolder whose line came last
-  std::string node_;       // scratch for document lines
+  std::string_view name_;    // of the subfolder whose line came last
+  std::string node_;         // scratch for document lines
+  std::string line_;         // scratch for a folder line with its total
+  std::size_t ordinal_ = 0;  // of the next folder to begin (or not be entered), for `totals`
+  std::optional<std::uint64_t> entering_;  // by size: the total of the folder to begin next
 };
 
 }  // namespace lister

@@ -87,6 +87,9 @@ struct WalkFolder {
   /// used any more. A long `prepare` (a folder of a million entries) asks now and then, so that
   /// dropping the walk (Stop in the window) does not wait for it.
   const std::atomic<bool>* dropped = nullptr;
+  /// Set while `prepare` runs: the folder itself, for a consumer that asks it more about its
+  /// entries there (Folder::Usage) without opening it again.
+  const Folder* reading = nullptr;
 
   /// The size of entry `index`: the one read with the listing, else asked of the folder now.
   std::uint64_t Size(std::size_t index) const;

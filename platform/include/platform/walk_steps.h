@@ -155,7 +155,11 @@ class WalkSteps {
   static constexpr std::size_t kMostHeldBytes = 1 << 20;
 
   static WalkRules WithMake(WalkRules rules, Make make) {
-    rules.prepare = [make = std::move(make)](WalkFolder& folder) {
+    // A `prepare` of the rules' own runs first: it may reorder the folder's entries, which the
+    // walk's order and `make` then follow.
+    rules.prepare = [before = std::move(rules.prepare),
+                     make = std::move(make)](WalkFolder& folder) {
+      if (before) before(folder);
       if (!folder.made) folder.made = std::make_unique<Held>();
       make(folder, static_cast<Held&>(*folder.made).made);
     };

@@ -111,13 +111,16 @@ void Walk::State::List(WalkFolder& out, const std::shared_ptr<const Folder>& fol
   }
   if (rules.prepare) {
     out.dropped = &cancelFlag;
+    out.reading = folder.get();
     try {
       rules.prepare(out);
     } catch (...) {
       out.dropped = nullptr;
+      out.reading = nullptr;
       throw;
     }
     out.dropped = nullptr;
+    out.reading = nullptr;
   }
 }
 
