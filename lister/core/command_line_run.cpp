@@ -162,6 +162,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   if (summary || progress) events.Add(&tally);
   if (progress) events.Add(&progressLine.emplace(tally, stream.fd, stream.columns));
   if (json) events.Add(&*json);
+  if (json && command.time) json->WriteSnapshot();
 
   DocumentFanOut document(xml.get(), page ? &*page : nullptr);
   RunSetup setup{options, *text, [] {}, stopRequested, std::nullopt};
@@ -170,6 +171,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   listing.rules = &command.rules;
   listing.events = events.Empty() ? nullptr : &events;
   listing.readSizes = summary;
+  listing.readTimes = command.time && json;
   std::uint64_t skipped = 0;
   if (!command.stopAtError) {
     listing.unreadable = [&](const std::string& path, int error) {

@@ -64,6 +64,7 @@ std::string WalkInto(const std::string& root, const CompareCommand& command, Tre
   run.rules = &command.rules;
   run.events = &listing;
   run.readSizes = true;
+  run.readTimes = true;
   // A folder that cannot be entered is not compared; the comparison names it.
   run.unreadable = [](const std::string&, int) { return UnreadableFolder::Skip; };
   const RunOutcome outcome = RunTree(root, setup, run);

@@ -6,6 +6,7 @@
 #include "lister/core/tree_document.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/time_text.h"
 
 namespace lister {
 namespace {
@@ -138,6 +139,7 @@ void JsonTree::OpenFolder(std::string_view, std::string_view name) {
   BeginItem();
   buffer_ += "{\"type\":\"directory\",";
   AppendName(name);
+  if (snapshot_ && hasItems_.size() == 1) buffer_ += ",\"snapshot_version\":1";
   buffer_ += ",\"contents\":[";
   hasItems_.push_back(false);
 }
@@ -148,8 +150,19 @@ void JsonTree::File(std::string_view name, std::optional<std::uint64_t> size) {
   buffer_ += "{\"type\":\"file\",";
   AppendName(name);
   if (size) buffer_ += ",\"size\":" + std::to_string(*size);
+  AppendModified();
   buffer_ += '}';
   Flush();
+}
+
+void JsonTree::Modified(std::int64_t seconds) { modified_ = seconds; }
+
+void JsonTree::AppendModified() {
+  if (!modified_) return;
+  buffer_ += ",\"modified\":\"";
+  platform::AppendIsoTime(buffer_, *modified_);
+  buffer_ += '"';
+  modified_.reset();
 }
 
 void JsonTree::CloseFolder() {
@@ -188,6 +201,8 @@ void JsonTree::Special(std::string_view path, std::string_view name, platform::E
     }
   }
   if (size && !folder) buffer_ += ",\"size\":" + std::to_string(*size);
+  AppendModified();
+  if (snapshot_ && folder) buffer_ += ",\"contents\":[]";
   buffer_ += '}';
   Flush();
 }

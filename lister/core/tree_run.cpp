@@ -62,7 +62,7 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
       readAhead == ReadAhead::On ? platform::WalkRules::DefaultWalkThreads() : 0;
   TreeWalk walk({setup.options, setup.text, documented ? &lines : nullptr, setup.yield,
                  setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
-                 listing.unreadable, setup.progress, setup.whileWaiting});
+                 listing.unreadable, setup.progress, setup.whileWaiting, listing.readTimes});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

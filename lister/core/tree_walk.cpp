@@ -47,7 +47,8 @@ platform::WalkRules TreeWalk::Rules() {
     };
   }
   const RunOptions& options = setup_.options;
-  const bool sizes = (options.ShowSize() || setup_.readSizes) && !options.HideFiles();
+  const bool sizes =
+      (options.ShowSize() || setup_.readSizes || setup_.readTimes) && !options.HideFiles();
   if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
   } else {
@@ -139,7 +140,7 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
       if (setup_.document) HeldNode(drawn.NextDocumentWithEnd());
     } else {
       if (!drawn.by->SameFileLines(options)) Redraw(steps, step, false);
-      steps.WantSizes(options.ShowSize() || setup_.readSizes);
+      steps.WantSizes(options.ShowSize() || setup_.readSizes || setup_.readTimes);
       setup_.yield();
       setup_.text.Line(drawn.NextText());
       if (setup_.document) WriteNode(drawn.NextDocument());
@@ -225,6 +226,10 @@ void TreeWalk::FileEvent(std::string_view path, const platform::WalkFolder& fold
   std::optional<std::uint64_t> size;
   if (setup_.readSizes || setup_.options.ShowSize()) size = folder.Size(i);
   const platform::Entry& entry = folder.entries[i];
+  // Times come with the sizes read with the listing (the folder's own entries, no link followed).
+  if (setup_.readTimes && folder.sizesRead && folder.modified[i] != platform::kUnknownTime) {
+    setup_.events->Modified(folder.modified[i]);
+  }
   if (entry.type == platform::EntryType::Plain) {
     setup_.events->File(entry.name, size);
   } else {

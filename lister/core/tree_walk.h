@@ -43,6 +43,8 @@ struct WalkSetup {
   RunProgress* progress = nullptr;
   /// Runs while the walk waits for a folder still being read (see RunSetup); empty: none.
   std::function<void()> whileWaiting = nullptr;
+  /// Tell the events each file's time of last change.
+  bool readTimes = false;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left

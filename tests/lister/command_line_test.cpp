@@ -221,6 +221,12 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoTheReasonAndUsage) {
       {{"--print", root, "--keep-going=yes"}, "--keep-going takes no value"},
       {{"--print", root, "--no-progress", "--progress"},
        "--progress and --no-progress exclude each other"},
+      {{"--compare", "s.json"}, "--compare needs SNAPSHOT LATER"},
+      {{"--compare", "s.json", ""}, "--compare needs SNAPSHOT LATER, not \"\""},
+      {{"--compare", "a", "b", "--compare", "c", "d"}, "--compare given twice"},
+      {{"--compare", "a", "b", "--print", root}, "--compare and --print exclude each other"},
+      {{"--compare", "a", "b", "--", root}, "--compare and --print exclude each other"},
+      {{"--compare", "a", "b", "--xml", "x"}, "--compare and --xml exclude each other"},
   };
   for (const auto& [args, reason] : cases) {
     const auto run = Invoke(t, args);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <regex>
 
 #include <csignal>
 #include <cstdio>
@@ -135,7 +136,10 @@ TEST_F(CompareTest, ReportsExactlyTheEntriesAddedRemovedAndChangedFromASnapshotO
     EXPECT_EQ(o.status, 1) << later << o.err;
     EXPECT_EQ(o.err, "") << later;
     EXPECT_EQ(o.text, expectedText) << later;
-    EXPECT_EQ(o.json, expectedJson) << later;
+    // The folder walked now carries its files' times; the snapshots here have none.
+    EXPECT_EQ(std::regex_replace(o.json, std::regex(",\"modified\":\"[-0-9T:Z]{20}\""), ""),
+              expectedJson)
+        << later;
   }
 }
 
