@@ -2,6 +2,9 @@
 // walked now and against a second snapshot, with diff's statuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -26,10 +29,12 @@ class CompareCliTest : public testing::Test {
     root = t.path("w");
   }
   // The snapshot of `root` as it is now, in `name`.
-  std::string Snapshot(const std::string& name) {
+  std::string Snapshot(const std::string& name, bool time = false) {
     const std::string file = t.path("o/" + name);
-    const auto run = Invoke(
-        t, {"--print", root, "--size", "--json", file, "--output", t.path("o/" + name + ".txt")});
+    std::vector<std::string> args{
+        "--print", root, "--size", "--json", file, "--output", t.path("o/" + name + ".txt")};
+    if (time) args.push_back("--time");
+    const auto run = Invoke(t, args);
     EXPECT_EQ(run.status, 0) << run.err;
     return file;
   }
@@ -110,6 +115,34 @@ TEST_F(CompareCliTest, WalkOptionsApplyToTheFolderWalked) {
   const auto run = Invoke(t, {"--compare", before, root, "--exclude", "grown.txt"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.out.find("-grown.txt(5b)"), std::string::npos) << run.out;
+}
+
+TEST_F(CompareCliTest, WithTimesATouchedFileIsChangedAndLinksKeepTheirPlace) {
+  t.link("w/to_d", "d").link("w/to_file", "grown.txt");
+  const std::string before = Snapshot("before.json", true);
+  const std::string json = ReadFile(before);
+  EXPECT_NE(json.find("\"name\":\"" + root + "\",\"snapshot_version\":1,\"contents\":["),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"name\":\"to_d\",\"target\":\"d\",\"contents\":[]}"), std::string::npos)
+      << json;
+  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, t.path("w/same.bin").c_str(), times, 0), 0);
+  const std::string after = Snapshot("after.json", true);
+  EXPECT_NE(ReadFile(after).find("\"name\":\"same.bin\",\"size\":3000,"
+                                 "\"modified\":\"2023-11-14T22:13:20Z\"}"),
+            std::string::npos);
+  for (const std::string& later : {root, after}) {
+    const auto run = Invoke(t, {"--compare", before, later});
+    EXPECT_EQ(run.status, 1) << later << ": " << run.err;
+    EXPECT_NE(run.out.find("~same.bin(3k\xE2\x86\x92"
+                           "3k)\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(HasLine(run.out, "0 added, 0 removed, 1 changed (+0b, -0b)")) << run.out;
+  }
+  const auto same = Invoke(t, {"--compare", after, root});
+  EXPECT_EQ(same.status, 0) << same.err << same.out;
 }
 
 }  // namespace
