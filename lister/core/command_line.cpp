@@ -103,7 +103,10 @@ const Row kOptions[] = {
     {Progress("--no-progress", "show no progress line, even on a terminal"),
      [](CommandLine& c, std::string_view) { c.progress = false; }},
     {Switch("--time", "show each entry's time of last change (JSON: \"modified\", in UTC)"),
-     [](CommandLine& c, std::string_view) { c.time = true; }},
+     [](CommandLine& c, std::string_view) {
+       c.time = true;
+       c.options.showTime = true;
+     }},
     {Compare(), [](CommandLine& c, std::string_view v) { c.compare.emplace_back(v); }},
     {Help(), [](CommandLine& c, std::string_view) { c.help = true; }},
     {Switch("--version", "show the program's name and version"),

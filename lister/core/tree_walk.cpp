@@ -48,7 +48,8 @@ platform::WalkRules TreeWalk::Rules() {
   }
   const RunOptions& options = setup_.options;
   const bool sizes =
-      (options.ShowSize() || setup_.readSizes || setup_.readTimes) && !options.HideFiles();
+      (options.ShowSize() || options.ShowTime() || setup_.readSizes || setup_.readTimes) &&
+      !options.HideFiles();
   if (options.Fixed()) {
     rules.sizes = sizes ? platform::WalkSizes::Always : platform::WalkSizes::Never;
   } else {
@@ -140,7 +141,8 @@ void TreeWalk::Begin(Steps& steps, Step& step) {
       if (setup_.document) HeldNode(drawn.NextDocumentWithEnd());
     } else {
       if (!drawn.by->SameFileLines(options)) Redraw(steps, step, false);
-      steps.WantSizes(options.ShowSize() || setup_.readSizes || setup_.readTimes);
+      steps.WantSizes(options.ShowSize() || options.ShowTime() || setup_.readSizes ||
+                      setup_.readTimes);
       setup_.yield();
       setup_.text.Line(drawn.NextText());
       if (setup_.document) WriteNode(drawn.NextDocument());
