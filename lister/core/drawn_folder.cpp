@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "lister/core/entry_time.h"
+#include "lister/core/iso_time.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "platform/time_text.h"
 #include "platform/walk_steps.h"
 
 namespace lister {
@@ -76,7 +76,7 @@ void InsertModified(std::string& node, const platform::WalkFolder& folder, std::
   constexpr std::string_view kEnd = "/> ";
   if (!node.ends_with(kEnd)) return;
   std::string attribute = " Modified=\"";
-  platform::AppendIsoTime(attribute, folder.modified[i]);
+  AppendListingTime(attribute, folder.modified[i]);
   attribute += '"';
   node.insert(node.size() - kEnd.size(), attribute);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "lister/core/iso_time.h"
 #include "lister/core/messages.h"
 #include "lister/core/tree_document.h"
 #include "platform/error.h"
 #include "platform/text.h"
-#include "platform/time_text.h"
 
 namespace lister {
 namespace {
@@ -160,7 +160,7 @@ void JsonTree::Modified(std::int64_t seconds) { modified_ = seconds; }
 void JsonTree::AppendModified() {
   if (!modified_) return;
   buffer_ += ",\"modified\":\"";
-  platform::AppendIsoTime(buffer_, *modified_);
+  AppendListingTime(buffer_, *modified_);
   buffer_ += '"';
   modified_.reset();
 }
