@@ -121,8 +121,6 @@ std::string ModeProblem(const CommandLine& c) {
   if (c.compare.empty()) return c.root.empty() ? "--print ROOT is required" : "";
   if (!c.root.empty()) return "--compare and --print exclude each other";
   if (c.xml) return "--compare and --xml exclude each other";
-  // The comparison's page is not written yet: refused rather than left out silently.
-  if (c.html) return "--compare and --html exclude each other";
   return "";
 }
 
@@ -136,10 +134,14 @@ int CompareMain(const CommandLine& c, int outFd, int errFd) {
   if (c.output && !command_line::WritesToStandardOutput(*c.output, outFd))
     command.output = c.output;
   command.json = c.json;
+  command.html = c.html;
   std::ostringstream errors;
   int status = 2;
-  if (command.json && command_line::WritesToStandardOutput(*command.json, outFd)) {
-    errors << "--json of --compare needs a FILE, not standard output\n";
+  const auto toStream = [&](const std::optional<std::string>& f) {
+    return f && command_line::WritesToStandardOutput(*f, outFd);
+  };
+  if (toStream(command.json) || toStream(command.html)) {
+    errors << "--json and --html of --compare need a FILE, not standard output\n";
   } else {
     status = RunCompare(command, outFd, errors);
   }

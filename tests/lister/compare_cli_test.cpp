@@ -92,6 +92,29 @@ TEST_F(CompareCliTest, ReportGoesToOutputAndJsonFiles) {
   EXPECT_NE(json.find("\"old_size\":5"), std::string::npos) << json;
 }
 
+TEST_F(CompareCliTest, PageMarksRowsInWordsAndColourWithChangedFoldersOpen) {
+  const std::string before = Snapshot("before.json");
+  Change();
+  t.file("w/d/<b>&.txt", "1");
+  const auto run = Invoke(t, {"--compare", before, root, "--html", t.path("o/r.html")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string page = ReadFile(t.path("o/r.html"));
+  const std::string rows[] = {
+      "<li class=\"changed\"><span class=\"word\">changed</span>grown.txt (5b &rarr; 10b)</li>",
+      "<li class=\"way\"><details open><summary>d</summary><ul>",
+      "<li class=\"removed\"><span class=\"word\">removed</span>gone.txt (2b)</li>",
+      "<li class=\"added\"><span class=\"word\">added</span>new.txt (3b)</li>",
+      "<li class=\"added\"><details><summary><span class=\"word\">added</span>added</summary>",
+      "<li class=\"removed\"><details><summary><span class=\"word\">removed</span>old</summary>",
+      "<span class=\"word\">added</span>&lt;b&gt;&amp;.txt (1b)</li>",
+      "<p class=\"counts\">4 added, 3 removed, 1 changed (+9b, -2b)</p>",
+  };
+  for (const std::string& row : rows) EXPECT_NE(page.find(row), std::string::npos) << row << page;
+  EXPECT_EQ(page.find("kept.txt"), std::string::npos);
+  EXPECT_EQ(page.find("<b>"), std::string::npos);  // names are text, never markup
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
 TEST_F(CompareCliTest, WhatIsNoSnapshotOfOursEndsWithTwoNamingTheFile) {
   const std::string good = Snapshot("good.json");
   t.file("o/other.json", "{\"name\":\"x\",\"children\":[]}").file("o/text.json", "hello");
