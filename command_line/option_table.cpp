@@ -102,12 +102,17 @@ std::optional<std::vector<Given>> ParseOptions(std::span<const Option> table,
       problem = std::string(row->name) + " given twice";
     } else if (row->valueName.empty() && value) {
       problem = std::string(row->name) + " takes no value";
-    } else if (!row->valueName.empty() && !value && i + 1 == args.size()) {
+    } else if (!row->valueName.empty() &&
+               args.size() - i - 1 < static_cast<std::size_t>(row->valueCount) - (value ? 1 : 0)) {
       problem = std::string(row->name) + " needs " + std::string(row->valueName);
+    } else if (row->valueName.empty()) {
+      given.push_back({row, ""});
     } else {
-      if (!row->valueName.empty() && !value) value = args[++i];
-      problem = row->valueName.empty() ? "" : ValueProblem(*row, *value);
-      given.push_back({row, value.value_or("")});
+      for (int k = 0; k < row->valueCount && problem.empty(); ++k) {
+        if (k > 0 || !value) value = args[++i];
+        problem = ValueProblem(*row, *value);
+        given.push_back({row, *value});
+      }
     }
   }
   if (problem.empty()) problem = SetProblem(table, given);

@@ -20,6 +20,8 @@ struct Option {
   bool required = false;         // must be given (unless --help or --version is)
   bool operand = false;          // may be given instead as the one argument after "--"
   int exclusiveGroup = 0;        // options of one group other than 0 exclude each other
+  // Values it takes (`valueName` names them all, "A B"); each is a Given of its own, in order.
+  int valueCount = 1;
   // What is wrong with a non-empty value ("a whole number from 1 on"), or nullptr when good.
   const char* (*check)(std::string_view value) = nullptr;
 };

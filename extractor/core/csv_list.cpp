@@ -5,6 +5,7 @@
 #include "extractor/core/output_error.h"
 #include "platform/folder.h"
 #include "platform/text.h"
+#include "platform/time_text.h"
 
 namespace extractor {
 namespace {
@@ -15,21 +16,6 @@ platform::FileWriter Create(std::string path) {
   } catch (const platform::SystemError& e) {
     throw OutputError(OutputError::Stage::Create, e);
   }
-}
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian), without the C library's time
-// zone state.
-void CivilFromDays(std::int64_t days, std::int64_t& y, unsigned& m, unsigned& d) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(days - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
 }
 
 // The standard base64 form (RFC 4648, with padding) of `bytes`.
@@ -90,23 +76,6 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-void AppendIsoTime(std::string& out, std::int64_t seconds) {
-  std::int64_t days = seconds / 86400;
-  std::int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  CivilFromDays(days, y, m, d);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(y), m,
-                d, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-                static_cast<int>(rest % 60));
-  out += text;
-}
-
 CsvList::CsvList(std::string path, CsvForm form) : CsvList(Create(std::move(path)), form) {}
 
 CsvList::CsvList(platform::FileWriter file, CsvForm form) : file_(std::move(file)), form_(form) {
@@ -131,7 +100,7 @@ void CsvList::WriteRow(std::string_view name, std::string_view path, std::uint64
   row_ += ',';
   row_ += std::to_string(size);
   row_ += ',';
-  if (modified != platform::kUnknownTime) AppendIsoTime(row_, modified);
+  if (modified != platform::kUnknownTime) platform::AppendIsoTime(row_, modified);
   row_ += ',';
   // An absolute path's base64 starts with a letter, never like a formula.
   if (!valid) AppendBase64(row_, path);

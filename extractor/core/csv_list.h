@@ -31,9 +31,6 @@ void AppendCsvField(std::string& out, std::string_view field);
 /// invalid byte was met.
 bool AppendCsvText(std::string& out, std::string_view text, bool raw);
 
-/// Appends `seconds` since 1970-01-01 00:00:00 UTC as ISO 8601 in UTC: 2026-12-17T12:32:25Z.
-void AppendIsoTime(std::string& out, std::int64_t seconds);
-
 class CsvList {
  public:
   /// Starts the list for `path` as NameList does (its name exists from now on) and writes the

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "command_line/option_table.h"
+#include "command_line/outputs.h"
+#include "lister/core/compare_run.h"
 #include "lister/core/default_glyphs.h"
 
 namespace lister {
@@ -32,8 +34,7 @@ Option Progress(std::string_view name, std::string_view help) {
   return o;
 }
 Option Root() {
-  Option o{"--print", "ROOT", "walk folder ROOT (required; or give ROOT after --)"};
-  o.required = true;
+  Option o{"--print", "ROOT", "walk folder ROOT (or give ROOT after --)"};
   o.operand = true;
   return o;
 }
@@ -73,6 +74,12 @@ Option Sort() {
   return o;
 }
 
+Option Compare() {
+  Option o{"--compare", "SNAPSHOT LATER",
+           "report what changed from the JSON snapshot SNAPSHOT to folder or snapshot LATER"};
+  o.valueCount = 2;
+  return o;
+}
 Option Help() {
   Option o{"--help", {}, "show this text"};
   o.shortName = "-h";
@@ -128,6 +135,12 @@ const Row kOptions[] = {
      [](CommandLine& c, std::string_view v) { c.sizes.order.key = ParseSortKey(v).value(); }},
     {Switch("--dirs-first", "a folder's subfolders before its files, each in the order chosen"),
      [](CommandLine& c, std::string_view) { c.sizes.order.foldersFirst = true; }},
+    {Switch("--time", "show each entry's time of last change (JSON: \"modified\", in UTC)"),
+     [](CommandLine& c, std::string_view) {
+       c.time = true;
+       c.options.showTime = true;
+     }},
+    {Compare(), [](CommandLine& c, std::string_view v) { c.compare.emplace_back(v); }},
     {Help(), [](CommandLine& c, std::string_view) { c.help = true; }},
     {Switch("--version", "show the program's name and version"),
      [](CommandLine& c, std::string_view) { c.version = true; }},
@@ -170,6 +183,43 @@ bool TakeTotals(std::vector<std::string_view>& args, SizesOptions& sizes, std::s
   return true;
 }
 
+// What --compare and --print need of each other, or "".
+std::string ModeProblem(const CommandLine& c) {
+  if (c.help || c.version) return "";
+  if (c.compare.empty()) return c.root.empty() ? "--print ROOT is required" : "";
+  if (!c.root.empty()) return "--compare and --print exclude each other";
+  if (c.xml) return "--compare and --xml exclude each other";
+  return "";
+}
+
+// The comparison's messages, each line as the program's.
+int CompareMain(const CommandLine& c, int outFd, int errFd) {
+  CompareCommand command;
+  command.snapshot = c.compare[0];
+  command.later = c.compare[1];
+  command.options = c.options;
+  command.rules = c.rules;
+  if (c.output && !command_line::WritesToStandardOutput(*c.output, outFd))
+    command.output = c.output;
+  command.json = c.json;
+  command.html = c.html;
+  std::ostringstream errors;
+  int status = 2;
+  const auto toStream = [&](const std::optional<std::string>& f) {
+    return f && command_line::WritesToStandardOutput(*f, outFd);
+  };
+  if (toStream(command.json) || toStream(command.html)) {
+    errors << "--json and --html of --compare need a FILE, not standard output\n";
+  } else {
+    status = RunCompare(command, outFd, errors);
+  }
+  std::istringstream lines(errors.str());
+  std::string text;
+  for (std::string line; std::getline(lines, line);) text += command_line::Message(kProgram, line);
+  command_line::WriteText(errFd, text);
+  return status;
+}
+
 }  // namespace
 
 bool IsCommandLineMode(const std::vector<std::string_view>& args) {
@@ -184,12 +234,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string_view>&
   if (!command_line::ParseInto<CommandLine>(kOptions, rest, command, problem)) return std::nullopt;
   // Totals are shown in the size text of file lines.
   if (command.sizes.ShowsSizes()) command.options.showSize = true;
+  problem = ModeProblem(command);
+  if (!problem.empty()) return std::nullopt;
   return command;
 }
 
 std::string UsageText() {
   return "Usage: ramivue --print ROOT [options]\n"
          "       ramivue [options] -- ROOT\n"
+         "       ramivue --compare SNAPSHOT FOLDER|SNAPSHOT2 [options]\n"
          "Draws the folder tree of ROOT as the window does and writes it to standard output,\n"
          "every line ending in CR LF. With no argument that starts with \"--\" the window opens,\n"
          "and arguments with one dash (-platform, -style, ...) go to Qt. A FILE of \"-\" is\n"
@@ -197,7 +250,9 @@ std::string UsageText() {
          command_line::OptionLines(command_line::OptionsOf<CommandLine>(kOptions), 22) +
          "\nExit status: 0 all listed; 1 the run was abandoned, a folder was skipped or an output\n"
          "could not be written (the message on standard error says which); 2 bad arguments, a\n"
-         "ROOT that is not a folder, or two outputs on one file or stream.\n";
+         "ROOT that is not a folder, or two outputs on one file or stream. With --compare, as\n"
+         "diff's: 0 nothing changed; 1 something changed; 2 trouble (a snapshot that is not one,\n"
+         "bad arguments, a folder either side could not read).\n";
 }
 
 int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int errFd) {
@@ -211,6 +266,7 @@ int CommandLineMain(const std::vector<std::string_view>& args, int outFd, int er
     const std::string text = command->help ? UsageText() : "ramivue " PROJECT_VERSION_TEXT "\n";
     return command_line::WriteText(outFd, text) ? 0 : 1;
   }
+  if (!command->compare.empty()) return CompareMain(*command, outFd, errFd);
   std::ostringstream errors;
   const int status =
       RunCommandLine(*command, outFd, errors, command_line::ErrorStreamOf(errFd, outFd));

@@ -31,6 +31,9 @@ struct CommandLine {
   bool stopAtError = false;           // end at a folder that cannot be entered, as the window
   bool summary = false;               // the closing line on standard error, terminal or not
   std::optional<bool> progress;       // none: while standard error is a terminal
+  bool time = false;                  // each entry's time of last change
+  // --compare SNAPSHOT LATER: the earlier snapshot, then a folder or a second snapshot.
+  std::vector<std::string> compare;
 };
 
 using command_line::ErrorStream;

@@ -162,6 +162,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   if (summary || progress) events.Add(&tally);
   if (progress) events.Add(&progressLine.emplace(tally, stream.fd, stream.columns));
   if (json) events.Add(&*json);
+  if (json && command.time) json->WriteSnapshot();
 
   DocumentFanOut document(xml.get(), page ? &*page : nullptr);
   RunSetup setup{options, *text, [] {}, stopRequested, std::nullopt};
@@ -172,6 +173,7 @@ int RunCommandLine(const CommandLine& command, int outFd, std::ostream& err,
   listing.readSizes = summary;
   listing.totals = command.sizes.TotalsMade();
   listing.order = command.sizes.order;
+  listing.readTimes = command.time && json;
   std::uint64_t skipped = 0;
   listing.choices = command.walk;
   std::uint64_t unreadIgnoreFiles = 0;

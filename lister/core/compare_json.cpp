@@ -18,7 +18,7 @@ void AppendNumber(std::string& out, std::string_view key, std::uint64_t value) {
 
 void AppendTime(std::string& out, std::string_view key, std::int64_t seconds) {
   out.append(",\"").append(key).append("\":\"");
-  AppendIsoTime(out, seconds);
+  AppendListingTime(out, seconds);
   out += '"';
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lister/core/compare_json.h"
+#include "lister/core/compare_page.h"
 #include "lister/core/compare_text.h"
 #include "lister/core/snapshot_reader.h"
 #include "lister/core/text_output.h"
@@ -64,6 +65,7 @@ std::string WalkInto(const std::string& root, const CompareCommand& command, Tre
   run.rules = &command.rules;
   run.events = &listing;
   run.readSizes = true;
+  run.readTimes = true;
   // A folder that cannot be entered is not compared; the comparison names it.
   run.unreadable = [](const std::string&, int) { return UnreadableFolder::Skip; };
   const RunOutcome outcome = RunTree(root, setup, run);
@@ -108,6 +110,16 @@ int RunCompare(const CompareCommand& command, int outFd, std::ostream& err) {
       return 2;
     }
   }
+  std::optional<ComparePage> page;
+  if (command.html) {
+    page.emplace(*command.html, platform::DisplayText(command.snapshot) + " " +
+                                    platform::FromUtf8("\xE2\x86\x92") + " " +
+                                    platform::DisplayText(command.later));
+    if (page->Failed()) {
+      err << page->Finish({}) << "\n";
+      return 2;
+    }
+  }
   const FixedRunOptions options(command.options);
   CompareText drawn(*text,
                     {options.VerticalGlyph(), options.SpaceGlyph(), options.BranchGlyph(),
@@ -116,6 +128,7 @@ int RunCompare(const CompareCommand& command, int outFd, std::ostream& err) {
   CompareFanOut sinks;
   sinks.Add(&drawn);
   if (json) sinks.Add(&*json);
+  if (page) sinks.Add(&*page);
   TreeCompare compare(*before, sinks, [&](const std::string& path) {
     err << "not compared: " << platform::DisplayText(path) << ": a side could not read it\n";
   });
@@ -143,6 +156,13 @@ int RunCompare(const CompareCommand& command, int outFd, std::ostream& err) {
     const std::string jsonFailure = json->Finish(counts);
     if (!jsonFailure.empty()) {
       err << jsonFailure << "\n";
+      status = 2;
+    }
+  }
+  if (page) {
+    const std::string pageFailure = page->Finish(counts);
+    if (!pageFailure.empty()) {
+      err << pageFailure << "\n";
       status = 2;
     }
   }

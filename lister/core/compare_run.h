@@ -17,13 +17,14 @@ struct CompareCommand {
   ListingRules rules;                 // for a walk: --exclude, --max-depth
   std::optional<std::string> output;  // the text report's file; none: `outFd`
   std::optional<std::string> json;    // the JSON report's file; none: no JSON
+  std::optional<std::string> html;    // the report's page; none: no page
 };
 
 /// Runs `command`: the text report to `outFd` (or --output), its last line the summary; the
-/// JSON to --json. Messages go to `err`, one per line. Returns the exit status as diff's: 0
-/// nothing changed, 1 something did, 2 trouble (a snapshot that cannot be read, is not one of
-/// ours or is of a newer version, an output that cannot be written, a folder that either side
-/// could not read), each named in its message.
+/// JSON to --json, the page to --html. Messages go to `err`, one per line. Returns the exit status
+/// as diff's: 0 nothing changed, 1 something did, 2 trouble (a snapshot that cannot be read, is not
+/// one of ours or is of a newer version, an output that cannot be written, a folder that either
+/// side could not read), each named in its message.
 int RunCompare(const CompareCommand& command, int outFd, std::ostream& err);
 
 }  // namespace lister

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "lister/core/entry_time.h"
+#include "lister/core/iso_time.h"
 #include "lister/core/size_text.h"
 #include "lister/core/tree_document.h"
 #include "platform/paths.h"
@@ -60,6 +62,25 @@ std::size_t DrawColumns(Scratch& s, std::string_view path, const Glyphs& glyphs,
   return width;
 }
 
+// " [2026-12-17 12:32]" when the time was read with the listing.
+void AppendTime(std::string& line, const platform::WalkFolder& folder, std::size_t i) {
+  if (!folder.sizesRead || folder.modified[i] == platform::kUnknownTime) return;
+  line += ' ';
+  AppendEntryTime(line, folder.modified[i]);
+}
+
+// Modified="2026-12-17T12:32:25Z" as the file node's last attribute (the node ends in "/> "); the
+// stylesheet reads only the attributes it knows, so the page stays as it was.
+void InsertModified(std::string& node, const platform::WalkFolder& folder, std::size_t i) {
+  if (!folder.sizesRead || folder.modified[i] == platform::kUnknownTime) return;
+  constexpr std::string_view kEnd = "/> ";
+  if (!node.ends_with(kEnd)) return;
+  std::string attribute = " Modified=\"";
+  AppendListingTime(attribute, folder.modified[i]);
+  attribute += '"';
+  node.insert(node.size() - kEnd.size(), attribute);
+}
+
 }  // namespace
 
 FolderDrawer::FolderDrawer(const RunOptions& options, bool document, const FolderDrawer* filesFrom)
@@ -70,6 +91,7 @@ FolderDrawer::FolderDrawer(const RunOptions& options, bool document, const Folde
       hideFiles_(filesFrom ? filesFrom->hideFiles_ : options.HideFiles()),
       spacesForFolderLines_(options.SpacesForFolderLines()),
       showSize_(options.ShowSize()),
+      showTime_(options.ShowTime()),
       document_(document),
       id_(NextDrawerId()) {}
 
@@ -112,9 +134,11 @@ void FolderDrawer::Draw(const platform::WalkFolder& folder, std::string_view pat
                          sizeText.append("(").append(FormatSize(folder.Size(i))).append(")");
                        name(file.name);
                        line.append(sizeText);
+                       if (showTime_) AppendTime(line, folder, i);
                        drawn.text.Add(line);
                        if (document_) {
                          FileNodeLineUnder(node, stem, file.name, sizeText, file.type);
+                         if (showTime_) InsertModified(node, folder, i);
                          drawn.document.Add(node);
                        }
                        drawn.files.push_back(static_cast<std::uint32_t>(i));
@@ -140,7 +164,7 @@ bool FolderDrawer::SameFiles(const RunOptions& options) const {
 bool FolderDrawer::SameFileLines(const RunOptions& options) const {
   const bool spaces = options.SpacesForFolderLines();
   return spaces == spacesForFolderLines_ && options.ShowSize() == showSize_ &&
-         SameFolderLines(options) &&
+         options.ShowTime() == showTime_ && SameFolderLines(options) &&
          (spaces || (options.BranchGlyph() == readGlyphs_.branch &&
                      options.HorizontalGlyph() == readGlyphs_.horizontal));
 }

@@ -101,6 +101,7 @@ class FolderDrawer {
   bool hideFiles_;
   bool spacesForFolderLines_;
   bool showSize_;
+  bool showTime_;
   bool document_;
   std::uint64_t id_;  // tells a reading thread's columns drawn by this drawer from another's
 };

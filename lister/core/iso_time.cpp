@@ -1,5 +1,7 @@
 #include "lister/core/iso_time.h"
 
+#include "platform/time_text.h"
+
 namespace lister {
 namespace {
 
@@ -13,56 +15,12 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-struct Civil {
-  std::int64_t year;
-  unsigned month, day;
-};
-
-Civil CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
-}
-
-void AppendDigits(std::string& out, std::int64_t value, int width) {
-  char digits[8];
-  for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits, static_cast<std::size_t>(width));
-}
-
 }  // namespace
 
-void AppendIsoTime(std::string& out, std::int64_t seconds) {
-  std::int64_t days = seconds / 86400;
-  std::int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  Civil c = CivilFromDays(days);
-  if (c.year < 0) c = {0, 1, 1}, rest = 0;
-  if (c.year > 9999) c = {9999, 12, 31}, rest = 86399;
-  AppendDigits(out, c.year, 4);
-  out += '-';
-  AppendDigits(out, c.month, 2);
-  out += '-';
-  AppendDigits(out, c.day, 2);
-  out += 'T';
-  AppendDigits(out, rest / 3600, 2);
-  out += ':';
-  AppendDigits(out, rest / 60 % 60, 2);
-  out += ':';
-  AppendDigits(out, rest % 60, 2);
-  out += 'Z';
+void AppendListingTime(std::string& out, std::int64_t seconds) {
+  constexpr std::int64_t kFirst = -62167219200;  // 0000-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
+  platform::AppendIsoTime(out, seconds < kFirst ? kFirst : seconds > kLast ? kLast : seconds);
 }
 
 std::optional<std::int64_t> ParseIsoTime(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
-// Times as the JSON outputs write them: ISO 8601 in UTC to the second, "2026-12-17T12:32:25Z".
+// Times as the JSON outputs and tree.xml hold them: ISO 8601 in UTC to the second,
+// "2026-12-17T12:32:25Z", written by platform::AppendIsoTime and read back here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,8 +8,9 @@
 
 namespace lister {
 
-/// Appends `seconds` since 1970 (UTC) as "YYYY-MM-DDTHH:MM:SSZ" (years 0 to 9999).
-void AppendIsoTime(std::string& out, std::int64_t seconds);
+/// Appends `seconds` since 1970 (UTC) in that form, a time outside the years 0000 to 9999 as
+/// the nearest in them, so a snapshot always reads back.
+void AppendListingTime(std::string& out, std::int64_t seconds);
 
 /// The seconds since 1970 that `text` names in exactly that form, or nothing.
 std::optional<std::int64_t> ParseIsoTime(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "lister/core/iso_time.h"
 #include "lister/core/messages.h"
 #include "lister/core/tree_document.h"
 #include "platform/error.h"
@@ -139,6 +140,7 @@ void JsonTree::OpenFolder(std::string_view, std::string_view name) {
   BeginItem();
   buffer_ += "{\"type\":\"directory\",";
   AppendName(name);
+  if (snapshot_ && hasItems_.size() == 1) buffer_ += ",\"snapshot_version\":1";
   if (folderSize_) buffer_ += ",\"size\":" + std::to_string(*std::exchange(folderSize_, {}));
   buffer_ += ",\"contents\":[";
   hasItems_.push_back(false);
@@ -150,8 +152,19 @@ void JsonTree::File(std::string_view name, std::optional<std::uint64_t> size) {
   buffer_ += "{\"type\":\"file\",";
   AppendName(name);
   if (size) buffer_ += ",\"size\":" + std::to_string(*size);
+  AppendModified();
   buffer_ += '}';
   Flush();
+}
+
+void JsonTree::Modified(std::int64_t seconds) { modified_ = seconds; }
+
+void JsonTree::AppendModified() {
+  if (!modified_) return;
+  buffer_ += ",\"modified\":\"";
+  AppendListingTime(buffer_, *modified_);
+  buffer_ += '"';
+  modified_.reset();
 }
 
 void JsonTree::CloseFolder() {
@@ -190,6 +203,8 @@ void JsonTree::Special(std::string_view path, std::string_view name, platform::E
     }
   }
   if (size && !folder) buffer_ += ",\"size\":" + std::to_string(*size);
+  AppendModified();
+  if (snapshot_ && folder) buffer_ += ",\"contents\":[]";
   buffer_ += '}';
   Flush();
 }

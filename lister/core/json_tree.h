@@ -49,6 +49,13 @@ class JsonTree : public TreeEvents {
   void SkippedFolder(std::string_view path, std::string_view name, int error) override;
   void Special(std::string_view path, std::string_view name, platform::EntryType type, bool folder,
                std::optional<std::uint64_t> size) override;
+  /// The next file's "modified", ISO 8601 in UTC ("2026-12-17T12:32:25Z").
+  void Modified(std::int64_t seconds) override;
+
+  /// The snapshot's form (--time), before the first event: the root object gets
+  /// "snapshot_version" before its "contents", and a link to a folder an empty "contents", so
+  /// it stays among the folders as the walk lists it and a comparison reads it in that order.
+  void WriteSnapshot() { snapshot_ = true; }
 
   bool Failed() const { return error_ != 0; }
   /// The errno of the first failure, 0 while none.
@@ -67,6 +74,7 @@ class JsonTree : public TreeEvents {
   /// `key` and its text, with `key`_bytes when the text is not valid.
   void AppendText(std::string_view key, std::string_view text);
   void Flush();
+  void AppendModified();
 
   std::string path_;
   std::optional<platform::FileWriter> file_;
@@ -76,6 +84,8 @@ class JsonTree : public TreeEvents {
   std::uint64_t files_ = 0;
   std::string buffer_;
   std::optional<std::uint64_t> folderSize_;  // for the next directory object
+  std::optional<std::int64_t> modified_;     // told for the entry written next
+  bool snapshot_ = false;
 };
 
 }  // namespace lister

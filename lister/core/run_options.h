@@ -24,6 +24,8 @@ class RunOptions {
   virtual bool SpacesForFolderLines() const = 0;
   /// When true, file lines and file nodes carry a size text.
   virtual bool ShowSize() const = 0;
+  /// When true, file lines carry the time of last change after the size (--time).
+  virtual bool ShowTime() const { return false; }
   /// True when no option changes during a run, so that lines may be drawn ahead of it.
   virtual bool Fixed() const { return false; }
 };
@@ -39,6 +41,7 @@ struct OptionValues {
   bool hideFiles = false;
   bool spacesForFolderLines = false;
   bool showSize = false;
+  bool showTime = false;
 };
 
 /// The vertical glyph in effect for these edit texts: the space glyph while spaces for folder
@@ -62,6 +65,7 @@ class FixedRunOptions : public RunOptions {
   bool HideFiles() const override { return values.hideFiles; }
   bool SpacesForFolderLines() const override { return values.spacesForFolderLines; }
   bool ShowSize() const override { return values.showSize; }
+  bool ShowTime() const override { return values.showTime; }
   bool Fixed() const override { return true; }
 
   OptionValues values;

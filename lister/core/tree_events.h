@@ -30,6 +30,9 @@ class TreeEvents {
   /// A listed entry whose `type` is not plain: a link (`folder` when it names a folder, which
   /// is drawn as a folder and never entered), a FIFO, a socket or a device; `path` is its full
   /// path. By default it is told as it is drawn: as a folder opened and closed, or as a file.
+  /// Under --time: the time of the last change of the entry told next by File() or Special(),
+  /// in seconds since 1970 (UTC); not told when it could not be read.
+  virtual void Modified(std::int64_t seconds) { (void)seconds; }
   virtual void Special(std::string_view path, std::string_view name, platform::EntryType type,
                        bool folder, std::optional<std::uint64_t> size) {
     (void)type;
@@ -63,6 +66,9 @@ class TreeEventsFanOut : public TreeEvents {
   }
   void SkippedFolder(std::string_view path, std::string_view name, int error) override {
     for (auto* e : all_) e->SkippedFolder(path, name, error);
+  }
+  void Modified(std::int64_t seconds) override {
+    for (auto* e : all_) e->Modified(seconds);
   }
   void Special(std::string_view path, std::string_view name, platform::EntryType type, bool folder,
                std::optional<std::uint64_t> size) override {

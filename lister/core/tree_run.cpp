@@ -78,7 +78,8 @@ RunOutcome RunTree(const std::string& root, const RunSetup& setup, const RunList
   TreeWalk walk({setup.options, setup.text, documented ? &lines : nullptr, setup.yield,
                  setup.stopRequested, readers, listing.rules, listing.events, listing.readSizes,
                  listing.unreadable, setup.progress, setup.whileWaiting, listing.choices,
-                 listing.unreadIgnoreFile, listing.totals ? &totals : nullptr, listing.order});
+                 listing.unreadIgnoreFile, listing.totals ? &totals : nullptr, listing.order,
+                 listing.readTimes});
   try {
     walk.WalkDir(root);
   } catch (const platform::SystemError& e) {

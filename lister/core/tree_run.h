@@ -51,6 +51,8 @@ struct RunListing {
   TreeEvents* events = nullptr;
   /// Read every listed file's size, shown or not (for the events' counts).
   bool readSizes = false;
+  /// Tell the events each file's time of last change (read with the sizes).
+  bool readTimes = false;
   /// Asked, with the folder's path and the errno, when a folder cannot be entered; empty: stop.
   std::function<UnreadableFolder(const std::string& path, int error)> unreadable;
   /// One file system, .gitignore, following links; and who is told of an ignore file that

@@ -67,7 +67,9 @@ platform::WalkRules TreeWalk::Rules() {
     };
   }
   const RunOptions& options = setup_.options;
-  const bool sizes = (options.ShowSize() || setup_.readSizes) && !options.HideFiles();
+  const bool sizes =
+      (options.ShowSize() || options.ShowTime() || setup_.readSizes || setup_.readTimes) &&
+      !options.HideFiles();
   if (rules.sizes == platform::WalkSizes::Always) {
     // the order's keys need them
   } else if (options.Fixed()) {
@@ -192,7 +194,8 @@ void TreeWalk::Files(Steps& steps, Step& step) {
       if (setup_.document) HeldNode(drawn.NextDocumentWithEnd());
     } else {
       if (!drawn.by->SameFileLines(options)) Redraw(steps, step, false);
-      steps.WantSizes(options.ShowSize() || setup_.readSizes);
+      steps.WantSizes(options.ShowSize() || options.ShowTime() || setup_.readSizes ||
+                      setup_.readTimes);
       setup_.yield();
       setup_.text.Line(drawn.NextText());
       if (setup_.document) WriteNode(drawn.NextDocument());
@@ -298,6 +301,10 @@ void TreeWalk::FileEvent(std::string_view path, const platform::WalkFolder& fold
   std::optional<std::uint64_t> size;
   if (setup_.readSizes || setup_.options.ShowSize()) size = folder.Size(i);
   const platform::Entry& entry = folder.entries[i];
+  // Times come with the sizes read with the listing (the folder's own entries, no link followed).
+  if (setup_.readTimes && folder.sizesRead && folder.modified[i] != platform::kUnknownTime) {
+    setup_.events->Modified(folder.modified[i]);
+  }
   if (entry.type == platform::EntryType::Plain) {
     setup_.events->File(entry.name, size);
   } else {

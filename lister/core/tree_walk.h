@@ -57,6 +57,8 @@ struct WalkSetup {
   const FoundTotals* totals = nullptr;
   /// `--sort`: each folder's entries in this order, sorted where it is read.
   EntryOrder order{};
+  /// Tell the events each file's time of last change.
+  bool readTimes = false;
 };
 
 /// Which entries of a folder the walk shows and enters: hidden and system folders are left

@@ -2,7 +2,17 @@
 
 #include <stdexcept>
 
+#include "lister/core/tree_document.h"
+
 namespace lister {
+namespace {
+
+// The listing's type of a walk's entry that is not plain: the JSON outputs name both alike.
+EntryType ListedTypeOf(platform::EntryType type) {
+  return EntryTypeNamed(EntryTypeName(type)).value_or(EntryType::File);
+}
+
+}  // namespace
 
 template <typename F>
 void WalkListing::Pass(F&& f) {
@@ -30,8 +40,29 @@ void WalkListing::File(std::string_view name, std::optional<std::uint64_t> size)
     ListedEntry file;
     file.name = name;
     file.size = size;
+    file.modified = modified_;
     to_.Entry(file);
   });
+  modified_.reset();
+}
+
+void WalkListing::Special(std::string_view, std::string_view name, platform::EntryType type,
+                          bool folder, std::optional<std::uint64_t> size) {
+  Pass([&] {
+    ListedEntry e;
+    e.name = name;
+    e.type = ListedTypeOf(type);
+    e.size = folder ? std::nullopt : size;
+    e.modified = modified_;
+    e.folder = folder;
+    if (folder) {
+      to_.BeginFolder(e);
+      to_.EndFolder();
+    } else {
+      to_.Entry(e);
+    }
+  });
+  modified_.reset();
 }
 
 void WalkListing::CloseFolder() {

@@ -1,9 +1,10 @@
 #pragma once
 // Today's walk as a listing for the comparison: the run's tree events turned into the listing's
 // (a folder begins, its files, its subfolders, it ends), in the walk's order, as they come, so
-// nothing is kept. The walk gives no times and no kinds beyond file and folder, so only sizes
-// are compared. A failure of the listener (the snapshot on the other side turning out bad)
-// stops the run and is kept for the caller.
+// nothing is kept. Files carry their times when the run reads them; links, FIFOs, sockets and
+// devices their kinds (a link to a folder among the folders, as a snapshot lists it). A failure of
+// the listener (the snapshot on the other side turning out bad) stops the run and is kept for the
+// caller.
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ class WalkListing : public TreeEvents {
   void File(std::string_view name, std::optional<std::uint64_t> size) override;
   void CloseFolder() override;
   void SkippedFolder(std::string_view path, std::string_view name, int error) override;
+  void Modified(std::int64_t seconds) override { modified_ = seconds; }
+  void Special(std::string_view path, std::string_view name, platform::EntryType type, bool folder,
+               std::optional<std::uint64_t> size) override;
 
   /// The message of the failure that stopped the run, if one did.
   const std::optional<std::string>& failure() const { return failure_; }
@@ -32,6 +36,7 @@ class WalkListing : public TreeEvents {
   ListingEvents& to_;
   int& stopRequested_;
   std::optional<std::string> failure_;
+  std::optional<std::int64_t> modified_;  // told for the next entry
 };
 
 }  // namespace lister

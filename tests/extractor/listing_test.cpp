@@ -15,6 +15,7 @@
 #include "extractor/core/csv_list.h"
 #include "platform/error.h"
 #include "platform/fault.h"
+#include "platform/time_text.h"
 #include "tests/extractor/hostile_tree.h"
 #include "tests/support/file_system.h"
 #include "tests/support/python_reader.h"
@@ -120,7 +121,7 @@ TEST(ExtractCsv, FieldsAndTimesFollowTheCsvRules) {
   };
   for (const auto& [seconds, text] : times) {
     std::string out;
-    extractor::AppendIsoTime(out, seconds);
+    platform::AppendIsoTime(out, seconds);
     EXPECT_EQ(out, text) << seconds;
   }
 }

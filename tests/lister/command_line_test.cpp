@@ -14,6 +14,7 @@
 #include "platform/fault.h"
 #include "platform/folder.h"
 #include "platform/paths.h"
+#include "platform/time_text.h"
 #include "tests/lister/run_support.h"
 #include "tests/lister/xml_check.h"
 #include "tests/support/temp_tree.h"
@@ -221,6 +222,12 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoTheReasonAndUsage) {
       {{"--print", root, "--keep-going=yes"}, "--keep-going takes no value"},
       {{"--print", root, "--no-progress", "--progress"},
        "--progress and --no-progress exclude each other"},
+      {{"--compare", "s.json"}, "--compare needs SNAPSHOT LATER"},
+      {{"--compare", "s.json", ""}, "--compare needs SNAPSHOT LATER, not \"\""},
+      {{"--compare", "a", "b", "--compare", "c", "d"}, "--compare given twice"},
+      {{"--compare", "a", "b", "--print", root}, "--compare and --print exclude each other"},
+      {{"--compare", "a", "b", "--", root}, "--compare and --print exclude each other"},
+      {{"--compare", "a", "b", "--xml", "x"}, "--compare and --xml exclude each other"},
   };
   for (const auto& [args, reason] : cases) {
     const auto run = Invoke(t, args);
@@ -268,6 +275,34 @@ TEST_F(CommandLineTest, HtmlPageThatCannotBeWrittenFails) {
   EXPECT_NE(run.err.find("ramivue: cannot create " + t.path("missing/x.html") + ": "),
             std::string::npos)
       << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLineTest, TimeFollowsEachFileInTextXmlAndJsonAndLeavesThePageAsItWas) {
+  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, t.path("w/b.txt").c_str(), times, 0), 0);
+  std::string minute;
+  platform::AppendLocalMinute(minute, 1700000000);
+  const auto run = Invoke(t, {"--print", root, "--size", "--time", "--xml", t.path("o/t.xml"),
+                              "--json", t.path("o/t.json"), "--html", t.path("o/t.html")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("b.txt(5b) [" + minute + "]\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(
+      ReadFile(t.path("o/t.xml")).find("Text=\"b.txt(5b) \" Modified=\"2023-11-14T22:13:20Z\"/> "),
+      std::string::npos);
+  const std::string json = ReadFile(t.path("o/t.json"));
+  EXPECT_NE(json.find("{\"type\":\"file\",\"name\":\"b.txt\",\"size\":5,"
+                      "\"modified\":\"2023-11-14T22:13:20Z\"}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\",\"snapshot_version\":1,\"contents\":["), std::string::npos) << json;
+  const auto plain = Invoke(t, {"--print", root, "--size", "--html", t.path("o/p.html")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find('['), std::string::npos);
+  EXPECT_EQ(ReadFile(t.path("o/t.html")), ReadFile(t.path("o/p.html")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <regex>
 
 #include <csignal>
 #include <cstdio>
@@ -135,7 +136,10 @@ TEST_F(CompareTest, ReportsExactlyTheEntriesAddedRemovedAndChangedFromASnapshotO
     EXPECT_EQ(o.status, 1) << later << o.err;
     EXPECT_EQ(o.err, "") << later;
     EXPECT_EQ(o.text, expectedText) << later;
-    EXPECT_EQ(o.json, expectedJson) << later;
+    // The folder walked now carries its files' times; the snapshots here have none.
+    EXPECT_EQ(std::regex_replace(o.json, std::regex(",\"modified\":\"[-0-9T:Z]{20}\""), ""),
+              expectedJson)
+        << later;
   }
 }
 
@@ -382,9 +386,18 @@ TEST(IsoTime, WrittenAndReadInOneFormToTheSecond) {
   };
   for (const auto& [seconds, text] : cases) {
     std::string out;
-    lister::AppendIsoTime(out, seconds);
+    lister::AppendListingTime(out, seconds);
     EXPECT_EQ(out, text);
     EXPECT_EQ(lister::ParseIsoTime(text), seconds) << text;
+  }
+  // A file dated past the years of four digits is written as the nearest that reads back.
+  for (const auto& [seconds, text] :
+       {std::pair<std::int64_t, std::string>{253402300800 * 4, "9999-12-31T23:59:59Z"},
+        {-62167219201 * 3, "0000-01-01T00:00:00Z"}}) {
+    std::string out;
+    lister::AppendListingTime(out, seconds);
+    EXPECT_EQ(out, text);
+    EXPECT_TRUE(lister::ParseIsoTime(out));
   }
   for (const char* bad : {"2026-12-17 12:32:25Z", "2026-12-17T12:32:25", "2026-12-17T12:32:25.5Z",
                           "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z", "2026-12-17T24:00:00Z",

@@ -180,7 +180,8 @@ void Folder::ListInto(std::vector<Entry>& entries, int* err,
 FileInfo Folder::Info(std::string_view name) const {
   struct stat st {};
   const std::string n(name);
-  if (fstatat(static_cast<int>(native_), n.c_str(), &st, 0) != 0) return {0, false, kUnknownTime, errno};
+  if (fstatat(static_cast<int>(native_), n.c_str(), &st, 0) != 0)
+    return {0, false, kUnknownTime, errno};
   return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & 0222) == 0,
           static_cast<std::int64_t>(st.st_mtim.tv_sec), 0};
 }
