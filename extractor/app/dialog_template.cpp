@@ -50,6 +50,8 @@ DriveTree* DialogTemplate::Tree(const char* id, const char* label, DialogRect r)
   auto* tree = Place(new DriveTree(&dialog_), id, r);
   tree->setWindowTitle(QStringLiteral("Tree2"));
   tree->setAccessibleName(QString::fromUtf8(label));
+  // The hidden header is still read out: its one column is named as the tree is, not "1".
+  tree->setHeaderLabel(QString::fromUtf8(label));
   return tree;
 }
 

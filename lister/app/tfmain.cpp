@@ -115,6 +115,7 @@ void TFMain::FormCreate() {
   banner->StartBanner();
   std::string failure;
   if (dataFolder_) pinned_ = platform::PinnedFolder::Open(*dataFolder_, &noDataFolder_);
+  if (pinned_) ownDocumentRemoval_.emplace(platform::Join(pinned_->path(), OwnDocumentName()));
   if (!pinned_) {
     failure = CannotCreateInDataFolder(lister::kStylesheetName);
   } else {

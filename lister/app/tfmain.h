@@ -12,6 +12,7 @@
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
 #include "lister/core/yield_throttle.h"
+#include "platform/interrupt.h"
 #include "platform/pinned_folder.h"
 
 class Banner;
@@ -143,6 +144,8 @@ class TFMain : public QWidget, public lister::RunOptions {
   const std::optional<std::string> dataFolder_;
   // The data folder held open from the start, which every run writes into; why not, when not.
   std::optional<platform::PinnedFolder> pinned_;
+  // The window's own copy of its last document goes with the process, an interrupt included.
+  std::optional<platform::ScopedRemoval> ownDocumentRemoval_;
   std::string noDataFolder_;
   const int instance_;  // tells this process's windows apart
   std::unique_ptr<UserPrompts> ownPrompts_;

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/support/child_process.h"
 
 #include "tests/support/file_system.h"
@@ -105,6 +108,32 @@ TEST_F(KestrinSignal, InterruptLeavesTheListThatAnotherRunFinished) {
   EXPECT_EQ(Interrupt(child, SIGTERM), 128 + SIGTERM);
   EXPECT_EQ(Names(o_.path("out")), Strings{"list.txt"});
   EXPECT_EQ(ReadFile(o_.path("out/list.txt")), finished);
+}
+
+// The same, with the second run (20000 names) started 50 ms before the first is interrupted,
+// so that it is most likely still going then: its list ends in place and whole.
+TEST_F(KestrinSignal, InterruptDuringAnotherRunLeavesThatRunsList) {
+  TempTree big;
+  for (int i = 0; i < 20000; ++i) big.file("f" + std::to_string(i) + ".txt");
+  const pid_t first = StartStuck();
+  ASSERT_GT(first, 0);
+  const pid_t second =
+      testing_support::StartChild({program_.path(),
+                                   {"--extract", big.root(), "--output", o_.path("out/list.txt")},
+                                   -1,
+                                   -1,
+                                   {},
+                                   false});
+  ASSERT_GT(second, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Interrupt(first, SIGTERM), 128 + SIGTERM);
+  const int status = testing_support::WaitForChild(second);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Names(o_.path("out")), Strings{"list.txt"});
+  const std::string list = ReadFile(o_.path("out/list.txt"));
+  EXPECT_NE(list.find("f0\r\n"), std::string::npos);
+  EXPECT_NE(list.find("f19999\r\n"), std::string::npos);
 }
 
 }  // namespace

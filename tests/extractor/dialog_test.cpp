@@ -140,6 +140,8 @@ class DialogTest : public QObject {
     // The status line is read as the path it shows, not under a fixed name.
     dlg.m_status->setText(QStringLiteral("/home/me/文档"));
     QCOMPARE(AccessibleName(dlg.m_status), QString("/home/me/文档"));
+    // The tree's one column header, hidden but read out, is named as the tree is, not "1".
+    QCOMPARE(dlg.m_tree->model()->headerData(0, Qt::Horizontal).toString(), QString("目录选择"));
 
     CAboutDlg about;
     QCOMPARE(

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "lister/app/directory_list_box.h"
 #include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/user_prompts.h"
@@ -41,7 +42,8 @@ class SaveDialogTest : public QObject {
     window->SetPrompts(&prompts);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->SaveDialog1->setDirectory(QString::fromStdString(tree->root()));
+    // The dialog opens in the folder chosen in the list, the one Start walks.
+    window->DirectoryListBox1->SetDirectory(tree->root());
   }
 
   void cleanup() {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -613,6 +614,23 @@ TEST(Paths, CurrentFolderRoundTrip) {
   EXPECT_EQ(platform::CurrentFolder(), t.root());
   platform::SetCurrentFolder(before);
   EXPECT_THROW(platform::SetCurrentFolder(t.path("missing")), platform::SystemError);
+}
+
+TEST(Paths, CurrentFolderRemovedIsAnErrorNamingWhy) {
+  TempTree t;
+  t.folder("gone");
+  const auto before = platform::CurrentFolder();
+  platform::SetCurrentFolder(t.path("gone"));
+  ASSERT_EQ(rmdir(t.path("gone").c_str()), 0);
+  try {
+    (void)platform::CurrentFolder();
+    ADD_FAILURE() << "no error for a removed current folder";
+  } catch (const platform::SystemError& e) {
+    EXPECT_EQ(e.error(), ENOENT);
+  } catch (const std::bad_alloc&) {
+    ADD_FAILURE() << "bad_alloc for a removed current folder";
+  }
+  platform::SetCurrentFolder(before);
 }
 
 }  // namespace

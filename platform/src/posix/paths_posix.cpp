@@ -11,9 +11,13 @@
 namespace platform {
 
 std::string CurrentFolder() {
+  // A removed folder is ENOENT, never a reason to grow: the buffer grows only on ERANGE, and only
+  // up to a bound no path the system hands out exceeds.
+  constexpr std::size_t kLargest = std::size_t{1} << 20;
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) throw SystemError(errno, ".");
+    if (buffer.size() >= kLargest) throw SystemError(ENAMETOOLONG, ".");
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
