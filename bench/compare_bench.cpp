@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "lister/core/command_line.h"
+#include "lister/cli/command_line.h"
 #include "lister/core/compare_run.h"
 
 namespace {

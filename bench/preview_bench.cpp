@@ -23,10 +23,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "lister/app/app_scheme.h"
-#include "lister/app/find_bar.h"
-#include "lister/app/web_preview.h"
-#include "lister/core/stylesheet.h"
+#include "lister/page/stylesheet.h"
+#include "lister/pane/find_bar.h"
+#include "lister/web/app_scheme.h"
+#include "lister/web/web_preview.h"
 
 namespace {
 

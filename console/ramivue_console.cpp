@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/window_program.h"
-#include "lister/core/command_line.h"
+#include "lister/cli/command_line.h"
 #include "platform/file_writer.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lister/app/window_main.h"
-#include "lister/core/command_line.h"
+#include "lister/cli/command_line.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"
 

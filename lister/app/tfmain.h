@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "lister/app/pane_sink.h"
 #include "lister/core/run_options.h"
 #include "lister/core/run_progress.h"
 #include "lister/core/yield_throttle.h"
+#include "lister/pane/pane_sink.h"
 #include "platform/interrupt.h"
 #include "platform/pinned_folder.h"
 

@@ -9,12 +9,12 @@
 #include <QTabWidget>
 #include <QWebEngineView>
 
-#include "lister/app/banner.h"
 #include "lister/app/directory_list_box.h"
 #include "lister/app/drive_combo_box.h"
-#include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
-#include "lister/app/web_preview.h"
+#include "lister/pane/line_pane.h"
+#include "lister/web/banner.h"
+#include "lister/web/web_preview.h"
 
 void TFMain::BuildShortcuts() {
   const auto bind = [this](QKeySequence key, auto handler) {

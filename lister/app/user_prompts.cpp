@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "lister/app/plain_text_box.h"
 #include "lister/core/caption.h"
+#include "lister/web/plain_text_box.h"
 
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(lister::kProgramName), text,

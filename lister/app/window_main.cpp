@@ -5,11 +5,11 @@
 #include <string>
 
 #include "lister/app/app_icon.h"
-#include "lister/app/app_scheme.h"
 #include "lister/app/qt_translations.h"
-#include "lister/app/renderer_accessibility.h"
 #include "lister/app/tfmain.h"
 #include "lister/core/caption.h"
+#include "lister/web/app_scheme.h"
+#include "lister/web/renderer_accessibility.h"
 #include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/process.h"

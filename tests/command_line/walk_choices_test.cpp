@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "extractor/core/command_line.h"
-#include "lister/core/command_line.h"
+#include "lister/cli/command_line.h"
 #include "tests/support/python_reader.h"
 #include "tests/support/temp_tree.h"
 

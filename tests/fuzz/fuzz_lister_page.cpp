@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "lister/core/stylesheet.h"
-#include "lister/core/xslt_transform.h"
+#include "lister/page/stylesheet.h"
+#include "lister/page/xslt_transform.h"
 
 namespace {
 

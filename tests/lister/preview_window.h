@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "lister/app/find_bar.h"
-#include "lister/app/web_preview.h"
-#include "lister/core/stylesheet.h"
+#include "lister/page/stylesheet.h"
+#include "lister/pane/find_bar.h"
+#include "lister/web/web_preview.h"
 #include "tests/support/temp_tree.h"
 
 struct PreviewWindow {

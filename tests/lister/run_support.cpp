@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "lister/core/command_line.h"
+#include "lister/cli/command_line.h"
 #include "tests/support/temp_tree.h"
 
 namespace testing_support {

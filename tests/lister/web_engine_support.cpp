@@ -13,7 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "lister/app/app_scheme.h"
+#include "lister/web/app_scheme.h"
 
 namespace web_engine_support {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "lister/app/directory_list_box.h"
-#include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
 #include "lister/app/user_prompts.h"
+#include "lister/pane/line_pane.h"
 #include "tests/support/temp_tree.h"
 
 class FakePrompts : public UserPrompts {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "lister/app/directory_list_box.h"
-#include "lister/app/line_pane.h"
 #include "lister/app/tfmain.h"
+#include "lister/pane/line_pane.h"
 
 std::optional<TimedRun::Settings> TimedRun::FromEnvironment() {
   const char* root = std::getenv("RAMIVUE_TIMED_RUN");
