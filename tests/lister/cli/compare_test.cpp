@@ -8,7 +8,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <regex>
 
 #include <csignal>
 #include <cstdio>
@@ -91,6 +90,15 @@ class CompareTest : public ::testing::Test {
 
 // With the glyphs "|", "", "+", "": one "|" per separator of the folder's path, then "|" for a
 // folder line or "+" for a file line; a marked folder's mark counts in its columns.
+// `json` without its `,"modified":"YYYY-MM-DDTHH:MM:SSZ"` members.
+std::string WithoutTimes(std::string json) {
+  const std::string key = ",\"modified\":\"";
+  for (std::size_t at; (at = json.find(key)) != std::string::npos;) {
+    json.erase(at, key.size() + 20 + 1);  // the time and its closing quote
+  }
+  return json;
+}
+
 TEST_F(CompareTest, ReportsExactlyTheEntriesAddedRemovedAndChangedFromASnapshotOrAFolder) {
   const std::string root = tree.path("r");
   const std::string bar(static_cast<std::size_t>(std::count(root.begin(), root.end(), '/')), '|');
@@ -137,9 +145,7 @@ TEST_F(CompareTest, ReportsExactlyTheEntriesAddedRemovedAndChangedFromASnapshotO
     EXPECT_EQ(o.err, "") << later;
     EXPECT_EQ(o.text, expectedText) << later;
     // The folder walked now carries its files' times; the snapshots here have none.
-    EXPECT_EQ(std::regex_replace(o.json, std::regex(",\"modified\":\"[-0-9T:Z]{20}\""), ""),
-              expectedJson)
-        << later;
+    EXPECT_EQ(WithoutTimes(o.json), expectedJson) << later;
   }
 }
 
