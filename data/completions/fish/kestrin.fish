@@ -15,3 +15,6 @@ complete -c kestrin -l progress -n 'not __fish_seen_argument -l no-progress' -d 
 complete -c kestrin -l no-progress -n 'not __fish_seen_argument -l progress' -d 'Show no progress line'
 complete -c kestrin -s h -l help -d 'Show the usage'
 complete -c kestrin -l version -d 'Show the name and version'
+complete -c kestrin -l one-file-system -d 'do not enter folders on other file systems'
+complete -c kestrin -l gitignore -d 'leave out what git would ignore'
+complete -c kestrin -l follow -d 'enter links to folders'
